@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavro::db {
+
+// Field data kinds as the data layer delivers them: numbers always arrive as
+// doubles (the driver's BCD and integer modes are off), dates as DateTime.
+enum class FieldKind { Unknown, Float, String, DateTime, Integer, Boolean };
+
+struct ColumnInfo {
+    QString name;                       // as the server reports it
+    FieldKind kind = FieldKind::Unknown; // from the declared type; Unknown for expressions
+};
+
+// One named value for a statement; names are matched without regard to case.
+struct ParamValue {
+    QString name;
+    Variant value;
+};
+using ParamValues = std::vector<ParamValue>;
+
+// Rows of one executed query, read first to last.
+class BackendCursor {
+public:
+    enum class CellType : unsigned char { Null, Integer, Real, Text };
+
+    virtual ~BackendCursor() = default;
+    virtual int columnCount() const = 0;
+    virtual const ColumnInfo& column(int index) const = 0;
+    // Moves to the next row; false once the rows are exhausted.
+    virtual bool next() = 0;
+    // Cells of the current row.
+    virtual CellType cellType(int index) const = 0;
+    virtual qint64 cellInteger(int index) const = 0;
+    virtual double cellReal(int index) const = 0;
+    virtual std::string_view cellText(int index) const = 0; // UTF-8, valid until next()
+};
+
+// The server side of one database session.
+class BackendConnection {
+public:
+    virtual ~BackendConnection() = default;
+    virtual std::unique_ptr<BackendCursor> openCursor(const QString& sql, const ParamValues& params) = 0;
+    // Runs a statement or block for its effect; returns the rows it changed.
+    virtual qint64 execute(const QString& sql, const ParamValues& params) = 0;
+    virtual QString user() const = 0;
+    virtual QString describe() const = 0; // for diagnostics: what this session is connected to
+};
+
+} // namespace tavro::db

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/db/Backend.h"
+#include "platform/db/sqlite/SessionState.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <list>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavro::db {
+class Session;
+}
+
+namespace tavro::db::sqlite {
+
+class EmbeddedSchema;
+struct PreparedStatement;
+
+// One session on an embedded database file: Oracle-dialect statements are
+// translated once per text, prepared once and reused.
+class EmbeddedConnection : public BackendConnection {
+public:
+    struct Options {
+        QString path;
+        QString user;
+        bool create = false;     // create the file when it does not exist
+        bool readOnly = false;
+    };
+
+    // Throws DatabaseError when the file cannot be opened.
+    static std::unique_ptr<EmbeddedConnection> open(const Options& options);
+    ~EmbeddedConnection() override;
+
+    std::unique_ptr<BackendCursor> openCursor(const QString& sql, const ParamValues& params) override;
+    qint64 execute(const QString& sql, const ParamValues& params) override;
+    QString user() const override;
+    QString describe() const override;
+    // Whether the statement is a query (translating it if need be).
+    bool returnsRows(const QString& sql);
+    // The SQLite text of a single-statement query, as it runs.
+    QString translatedText(const QString& sql);
+
+    // Session settings (server side).
+    SessionState& state() { return m_state; }
+    void setUser(const QString& user) { m_state.user = user; }
+    void setClockOffsetDays(double days) { m_state.clockOffsetDays = days; }
+    // Variables of server packages, per session ("TAVRO.PKG_TAVRO.EMPRESA").
+    QHash<QString, Variant>& packageState() { return m_packageState; }
+
+    // Runs `work` inside one transaction: for generators and scripts that
+    // write many rows. Rolls back and rethrows on failure.
+    void transaction(const std::function<void()>& work);
+    bool inTransaction() const;
+
+    // First column of the first row, or Null; for routines and tools.
+    Variant queryValue(const QString& sql, const ParamValues& params = {});
+
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+    // Drops every cached translation (after the schema or the routines changed).
+    void clearStatementCache();
+
+    // Maps an SQLite failure to the text an Oracle server would give.
+    static QString oracleMessage(int code, const QString& sqliteMessage);
+
+private:
+    EmbeddedConnection(sqlite3* db, QString path, QString user);
+    std::shared_ptr<PreparedStatement> prepare(const QString& sql);
+    std::shared_ptr<PreparedStatement> compile(const QString& sql);
+    qint64 runSteps(PreparedStatement& prepared, const ParamValues& params);
+    static void bindStep(sqlite3_stmt* stmt, const QStringList& names, const ParamValues& params);
+    void throwLastError(int code);
+    void afterSchemaChange();
+
+    friend class EmbeddedCursor;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    SessionState m_state;
+    QHash<QString, Variant> m_packageState;
+    std::unique_ptr<EmbeddedSchema> m_schema;
+    QHash<QString, std::shared_ptr<PreparedStatement>> m_cache;
+    std::list<QString> m_cacheOrder; // most recently used first
+    quint64 m_registryGeneration = 0;
+};
+
+// Database driver: opens an embedded session from a "NAME=VALUE" list.
+// "SERVER NAME" is the database file, "USER NAME" the session user,
+// "PASSWORD" is checked when the engine has a login check.
+std::unique_ptr<Session> openEmbeddedSession(const QStringList& params);
+
+} // namespace tavro::db::sqlite
