@@ -1,0 +1,623 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlLexer.h"
+
+#include <cstring>
+
+namespace tavro::db {
+
+namespace {
+
+qint64 editKey(int row, int column)
+{
+    return (static_cast<qint64>(row) << 16) | column;
+}
+
+} // namespace
+
+Query::Query(QObject* parent)
+    : QObject(parent)
+    , m_sql([this] { statementChanged(); })
+{
+}
+
+Query::Query(const QString& databaseName, QObject* parent)
+    : Query(parent)
+{
+    m_databaseName = databaseName;
+}
+
+Query::~Query()
+{
+    // Closing here would emit signals into half-destroyed owners; only let go.
+    if (m_openedOn)
+        m_openedOn->unregisterDataset(this);
+}
+
+void Query::setDatabaseName(const QString& name)
+{
+    if (name == m_databaseName)
+        return;
+    close();
+    m_databaseName = name;
+}
+
+void Query::statementChanged()
+{
+    close();
+    m_paramsDirty = true;
+}
+
+void Query::refreshParams()
+{
+    if (!m_paramsDirty)
+        return;
+    m_paramsDirty = false;
+    const QStringList names = sqlParameterNames(m_sql.text());
+    std::vector<std::unique_ptr<Param>> params;
+    params.reserve(names.size());
+    for (const QString& name : names) {
+        std::unique_ptr<Param> kept;
+        for (auto& old : m_params) {
+            if (old && old->name().compare(name, Qt::CaseInsensitive) == 0) {
+                kept = std::move(old);
+                break;
+            }
+        }
+        params.push_back(kept ? std::move(kept) : std::make_unique<Param>(name));
+    }
+    // Values of parameters the new text lacks are kept aside, so that a text
+    // edited in several steps gets them back when the name returns.
+    for (auto& old : m_params) {
+        if (old && old->isBound())
+            m_orphans.insert(old->name().toUpper(), old->value());
+    }
+    for (auto& p : params) {
+        auto it = m_orphans.find(p->name().toUpper());
+        if (it != m_orphans.end()) {
+            if (!p->isBound())
+                p->setValue(*it);
+            m_orphans.erase(it);
+        }
+    }
+    m_params = std::move(params);
+}
+
+int Query::paramCount()
+{
+    refreshParams();
+    return static_cast<int>(m_params.size());
+}
+
+Param& Query::param(int index)
+{
+    refreshParams();
+    return *m_params.at(index);
+}
+
+Param* Query::findParam(const QString& name)
+{
+    refreshParams();
+    for (auto& p : m_params) {
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    if (Param* p = findParam(name))
+        return *p;
+    throw DatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+ParamValues Query::boundParams()
+{
+    refreshParams();
+    ParamValues values;
+    values.reserve(m_params.size());
+    for (auto& p : m_params) {
+        if (p->isBound())
+            values.push_back({p->name(), p->value()});
+    }
+    return values;
+}
+
+void Query::setFieldKind(const QString& fieldName, FieldKind kind)
+{
+    m_declaredKinds.insert(fieldName.toUpper(), kind);
+}
+
+void Query::setUniDirectional(bool on)
+{
+    close();
+    m_uniDirectional = on;
+}
+
+Database& Query::database() const
+{
+    Database& db = Database::byName(m_databaseName);
+    if (!db.isOpen())
+        db.open();
+    return db;
+}
+
+void Query::open()
+{
+    if (m_active)
+        return;
+    Database& db = database();
+    const QString text = m_sql.text();
+    const ParamValues params = boundParams();
+    std::unique_ptr<BackendCursor> cursor = db.session()->backend().openCursor(text, params);
+
+    m_cursor = std::move(cursor);
+    m_openedOn = &db;
+    db.registerDataset(this);
+    m_fields.clear();
+    m_fieldIndex.clear();
+    const int columns = m_cursor->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const ColumnInfo& info = m_cursor->column(i);
+        FieldKind kind = m_declaredKinds.value(info.name.toUpper(), info.kind);
+        m_fields.emplace_back(this, i, info.name, kind);
+        m_fieldIndex.insert(info.name.toUpper(), i); // later duplicates do not replace
+    }
+    // QHash::insert replaces; restore first-wins for duplicate names.
+    for (int i = columns - 1; i >= 0; --i)
+        m_fieldIndex.insert(m_fields[i].fieldName().toUpper(), i);
+
+    m_cells.clear();
+    m_text.clear();
+    m_rowCount = 0;
+    m_rowBase = 0;
+    m_active = true;
+    m_edited.clear();
+    m_pending.clear();
+    m_editing = false;
+
+    try {
+        const bool any = fetchRow();
+        m_current = any ? 0 : -1;
+        m_bof = true;
+        m_eof = !any;
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (m_rowCount > 0)
+        emit rowsFetched(0, 0);
+    emit afterOpen();
+    emit afterScroll();
+}
+
+void Query::close()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_cursor.reset();
+    if (m_openedOn) {
+        m_openedOn->unregisterDataset(this);
+        m_openedOn = nullptr;
+    }
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_rowCount = 0;
+    m_rowBase = 0;
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_editing = false;
+    m_edited.clear();
+    m_pending.clear();
+    emit afterClose();
+}
+
+qint64 Query::execSQL()
+{
+    close();
+    Database& db = database();
+    return db.session()->backend().execute(m_sql.text(), boundParams());
+}
+
+bool Query::fetchRow()
+{
+    if (!m_cursor)
+        return false;
+    if (!m_cursor->next()) {
+        m_cursor.reset();
+        return false;
+    }
+    const int columns = static_cast<int>(m_fields.size());
+    if (m_uniDirectional && m_rowCount > 0) {
+        // Keep only the row just read.
+        m_rowBase += m_rowCount;
+        m_rowCount = 0;
+        m_cells.clear();
+        m_text.clear();
+        m_edited.clear();
+    }
+    const size_t base = m_cells.size();
+    m_cells.resize(base + columns);
+    Cell* cells = m_cells.data() + base;
+    for (int i = 0; i < columns; ++i) {
+        Cell& c = cells[i];
+        c.type = m_cursor->cellType(i);
+        c.length = 0;
+        switch (c.type) {
+        case BackendCursor::CellType::Null:
+            c.integer = 0;
+            break;
+        case BackendCursor::CellType::Integer:
+            c.integer = m_cursor->cellInteger(i);
+            break;
+        case BackendCursor::CellType::Real:
+            c.real = m_cursor->cellReal(i);
+            break;
+        case BackendCursor::CellType::Text: {
+            const std::string_view t = m_cursor->cellText(i);
+            c.offset = m_text.size();
+            c.length = static_cast<quint32>(t.size());
+            m_text.append(t);
+            break;
+        }
+        }
+    }
+    ++m_rowCount;
+    return true;
+}
+
+void Query::fetchAll()
+{
+    if (!m_cursor)
+        return;
+    const int before = m_rowBase + m_rowCount;
+    while (fetchRow()) {
+    }
+    const int after = m_rowBase + m_rowCount;
+    if (after > before)
+        emit rowsFetched(before, after - 1);
+}
+
+int Query::fetchMore(int rows)
+{
+    const int before = m_rowBase + m_rowCount;
+    int got = 0;
+    while (got < rows && fetchRow())
+        ++got;
+    if (got > 0 && !m_uniDirectional)
+        emit rowsFetched(before, before + got - 1);
+    return got;
+}
+
+int Query::fetchedRowCount() const
+{
+    return m_rowBase + m_rowCount;
+}
+
+int Query::storedIndex(int row) const
+{
+    const int index = row - m_rowBase;
+    if (index < 0 || index >= m_rowCount)
+        throw Error(QStringLiteral("Registro %1 fora do alcance").arg(row + 1));
+    return index;
+}
+
+const Query::Cell& Query::cellAt(int row, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_fields.size()))
+        throw Error(QStringLiteral("Campo %1 fora do alcance").arg(column));
+    return m_cells[static_cast<size_t>(storedIndex(row)) * m_fields.size() + column];
+}
+
+Variant Query::cellValue(int row, int column) const
+{
+    if (!m_edited.isEmpty()) {
+        auto it = m_edited.constFind(editKey(row, column));
+        if (it != m_edited.constEnd())
+            return *it;
+    }
+    const Cell& c = cellAt(row, column);
+    const FieldKind kind = m_fields[column].kind();
+    switch (c.type) {
+    case BackendCursor::CellType::Null:
+        return Variant::null();
+    case BackendCursor::CellType::Integer:
+        if (kind == FieldKind::DateTime)
+            return Variant::fromDateTime(DateTime(static_cast<double>(c.integer)));
+        if (kind == FieldKind::String)
+            return Variant::fromString(QString::number(c.integer));
+        return Variant::fromDouble(static_cast<double>(c.integer));
+    case BackendCursor::CellType::Real:
+        if (kind == FieldKind::DateTime)
+            return Variant::fromDateTime(DateTime(c.real));
+        if (kind == FieldKind::String)
+            return Variant::fromString(FormatSettings::global().floatToStr(c.real));
+        return Variant::fromDouble(c.real);
+    case BackendCursor::CellType::Text:
+        return Variant::fromString(QString::fromUtf8(m_text.data() + c.offset, c.length));
+    }
+    return Variant::null();
+}
+
+Variant Query::valueAt(int row, int column) const
+{
+    return cellValue(row, column);
+}
+
+bool Query::isNullAt(int row, int column) const
+{
+    if (!m_edited.isEmpty() && m_edited.contains(editKey(row, column)))
+        return m_edited.value(editKey(row, column)).isEmptyOrNull();
+    return cellAt(row, column).type == BackendCursor::CellType::Null;
+}
+
+QString Query::displayTextAt(int row, int column) const
+{
+    const Field& f = m_fields.at(column);
+    return formatFieldValue(cellValue(row, column), f.kind(), f.displayFormat());
+}
+
+Variant Query::currentValue(int column) const
+{
+    if (!m_active || m_current < 0)
+        return Variant::null();
+    if (m_editing) {
+        auto it = m_pending.constFind(column);
+        if (it != m_pending.constEnd())
+            return *it;
+    }
+    return cellValue(m_current, column);
+}
+
+void Query::setCurrentValue(int column, const Variant& value)
+{
+    if (!m_editing)
+        throw Error(QStringLiteral("O conjunto de dados não está em modo de edição"));
+    m_pending.insert(column, value);
+}
+
+Field& Query::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw Error(QStringLiteral("Campo %1 fora do alcance").arg(index));
+    return m_fields[index];
+}
+
+Field* Query::findField(const QString& name)
+{
+    auto it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.constEnd() ? nullptr : &m_fields[*it];
+}
+
+Field& Query::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw Error(QStringLiteral("%1: Campo '%2' não encontrado").arg(objectName(), name));
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (const Field& f : m_fields)
+        names.append(f.fieldName());
+    return names;
+}
+
+void Query::setCurrent(int row)
+{
+    if (m_editing)
+        post();
+    m_current = row;
+    emit afterScroll();
+}
+
+void Query::first()
+{
+    if (!m_active)
+        return;
+    if (m_uniDirectional && m_rowBase > 0)
+        throw Error(QStringLiteral("Operação não permitida em um conjunto unidirecional"));
+    m_bof = true;
+    m_eof = fetchedRowCount() == 0;
+    setCurrent(m_eof ? -1 : 0);
+}
+
+void Query::next()
+{
+    if (!m_active || m_eof)
+        return;
+    const int target = m_current + 1;
+    if (target >= fetchedRowCount()) {
+        const int before = fetchedRowCount();
+        if (!fetchRow()) {
+            m_eof = true;
+            return;
+        }
+        if (!m_uniDirectional)
+            emit rowsFetched(before, before);
+    }
+    m_bof = false;
+    setCurrent(target);
+}
+
+void Query::prior()
+{
+    if (!m_active || m_current <= m_rowBase) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    setCurrent(m_current - 1);
+}
+
+void Query::last()
+{
+    if (!m_active)
+        return;
+    fetchAll();
+    const int n = fetchedRowCount();
+    m_bof = n == 0;
+    m_eof = true;
+    setCurrent(n - 1);
+}
+
+void Query::moveTo(int row)
+{
+    if (!m_active)
+        return;
+    while (row >= fetchedRowCount() && fetchMore(256) > 0) {
+    }
+    if (row < m_rowBase || row >= fetchedRowCount())
+        throw Error(QStringLiteral("Registro %1 fora do alcance").arg(row + 1));
+    m_bof = row == 0;
+    m_eof = false;
+    setCurrent(row);
+}
+
+bool Query::isEmpty()
+{
+    return !m_active || fetchedRowCount() == 0;
+}
+
+int Query::recordCount()
+{
+    if (!m_active)
+        return 0;
+    fetchAll();
+    return fetchedRowCount();
+}
+
+namespace {
+
+bool sameValue(const Variant& cell, FieldKind kind, const Variant& wanted)
+{
+    if (cell.isEmptyOrNull() || wanted.isEmptyOrNull())
+        return cell.isEmptyOrNull() && wanted.isEmptyOrNull();
+    try {
+        if (cell.isString())
+            return cell.toString() == wanted.toString();
+        if (kind == FieldKind::DateTime || cell.isDateTime())
+            return cell.toDateTime() == wanted.toDateTime();
+        return cell.toDouble() == wanted.toDouble();
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool Query::locate(const QString& fieldName, const Variant& value)
+{
+    if (!m_active)
+        return false;
+    const Field& f = fieldByName(fieldName);
+    const int column = f.index();
+    for (int row = m_rowBase;; ++row) {
+        if (row >= fetchedRowCount() && fetchMore(256) == 0)
+            return false;
+        if (sameValue(cellValue(row, column), f.kind(), value)) {
+            m_bof = row == 0;
+            m_eof = false;
+            setCurrent(row);
+            return true;
+        }
+    }
+}
+
+void Query::edit()
+{
+    if (!m_active || m_current < 0)
+        throw Error(QStringLiteral("Não há registro para editar"));
+    m_editing = true;
+    m_pending.clear();
+}
+
+void Query::post()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
+        m_edited.insert(editKey(m_current, it.key()), it.value());
+    m_pending.clear();
+    emit rowEdited(m_current);
+}
+
+void Query::cancel()
+{
+    m_editing = false;
+    m_pending.clear();
+}
+
+// Field ---------------------------------------------------------------------
+
+Variant Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+
+bool Field::isNull() const
+{
+    return value().isEmptyOrNull();
+}
+
+QString Field::asString() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? QString() : v.toString(FormatSettings::global());
+}
+
+double Field::asFloat() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? 0.0 : v.toDouble();
+}
+
+int Field::asInteger() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? 0 : v.toInt();
+}
+
+DateTime Field::asDateTime() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? DateTime() : v.toDateTime();
+}
+
+QString Field::displayText() const
+{
+    return formatFieldValue(value(), m_kind, m_displayFormat);
+}
+
+void Field::setValue(const Variant& value)
+{
+    m_query->setCurrentValue(m_index, value);
+}
+
+QString formatFieldValue(const Variant& value, FieldKind kind, const QString& format)
+{
+    if (value.isEmptyOrNull())
+        return QString();
+    const FormatSettings& fs = FormatSettings::global();
+    if (!format.isEmpty()) {
+        if (kind == FieldKind::DateTime || value.isDateTime())
+            return fs.formatDateTime(format, value.toDateTime());
+        if (value.isNumeric())
+            return fs.formatFloat(format, value.toDouble());
+    }
+    return value.toString(fs);
+}
+
+} // namespace tavro::db
