@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -40,8 +41,8 @@ double day(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0)
 std::string lit(double days)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", days);
-    return buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, days).ptr; // shortest exact, any locale
+    return std::string(buf, end);
 }
 
 struct Case {

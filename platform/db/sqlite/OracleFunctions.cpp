@@ -20,9 +20,11 @@ namespace tavro::db::sqlite {
 
 namespace {
 
-SessionState& session(sqlite3_context* ctx)
+const SessionState& session(sqlite3_context* ctx)
 {
-    return *static_cast<SessionState*>(sqlite3_user_data(ctx));
+    static const SessionState defaults;
+    const auto* state = static_cast<const SessionState*>(sqlite3_user_data(ctx));
+    return state ? *state : defaults;
 }
 
 // The session's clock: the machine's local time to the whole second, shifted

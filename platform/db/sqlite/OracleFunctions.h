@@ -15,8 +15,8 @@ namespace tavro::db::sqlite {
 // TO_CHAR, TRUNC, ... overriding SQLite's built-ins of the same name) and the
 // internal ones the translator emits (ora_concat, ora_div, ora_sysdate,
 // ora_user, ora_implicit_date, ora_implicit_number). `state` outlives the
-// connection and may change between statements. Throws DatabaseError when
-// SQLite refuses a registration.
+// connection and may change between statements; null means default settings
+// and no user. Throws DatabaseError when SQLite refuses a registration.
 void registerOracleFunctions(sqlite3* db, SessionState* state);
 
 // Oracle semantics that are settings rather than functions: a case-sensitive
