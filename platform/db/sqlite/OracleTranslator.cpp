@@ -1,0 +1,1277 @@
+#include "platform/db/sqlite/OracleTranslator.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/sqlite/OracleParser.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+
+namespace tavro::db::sqlite {
+
+using namespace oracle;
+
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw DatabaseError(message);
+}
+
+[[noreturn]] void fail(const char* message)
+{
+    throw DatabaseError(QString::fromUtf8(message));
+}
+
+bool isPlainName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+bool isSqliteKeyword(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return sqlite3_keyword_check(utf8.constData(), static_cast<int>(utf8.size())) != 0;
+}
+
+QString quoted(QString name)
+{
+    name.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + name + u'"';
+}
+
+// Plain names stay bare; names SQLite would read as keywords, or that hold
+// other characters, are quoted.
+QString sqlName(const QString& name)
+{
+    return isPlainName(name) && !isSqliteKeyword(name) ? name : quoted(name);
+}
+
+QString sqlName(const Ident& ident)
+{
+    return sqlName(ident.text);
+}
+
+QString sqlNames(const std::vector<Ident>& names)
+{
+    QStringList list;
+    for (const Ident& name : names)
+        list.append(sqlName(name));
+    return list.join(QStringLiteral(", "));
+}
+
+QString invalidIdentifier(const std::vector<Ident>& parts)
+{
+    QStringList list;
+    for (const Ident& part : parts)
+        list.append(u'"' + part.text + u'"');
+    return QStringLiteral("ORA-00904: ") + list.join(u'.') + QStringLiteral(": invalid identifier");
+}
+
+bool isComparison(const QString& op)
+{
+    return op == u"=" || op == u"<>" || op == u"<" || op == u"<=" || op == u">" || op == u">=";
+}
+
+// Pseudo-columns and clock functions with no faithful SQLite counterpart.
+bool isUnsupportedPseudoColumn(const Ident& name)
+{
+    if (name.quoted)
+        return false;
+    static const char* const names[] = {"ROWNUM", "LEVEL", "UID", "SYSTIMESTAMP", "CURRENT_DATE",
+        "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "SESSIONTIMEZONE", "DBTIMEZONE"};
+    for (const char* pseudo : names) {
+        if (name.text == QLatin1String(pseudo))
+            return true;
+    }
+    return false;
+}
+
+bool containsMarker(const Expr& expr)
+{
+    if (expr.kind == ExprKind::Column && expr.outerJoin)
+        return true;
+    for (const ExprPtr& arg : expr.args) {
+        if (containsMarker(*arg))
+            return true;
+    }
+    return false;
+}
+
+// Top-level AND terms of a WHERE clause; a parenthesised AND chain is split too.
+void splitAnd(const Expr& expr, std::vector<const Expr*>& terms)
+{
+    if (expr.kind == ExprKind::Binary && expr.op == u"AND") {
+        splitAnd(*expr.args[0], terms);
+        splitAnd(*expr.args[1], terms);
+    } else if (expr.kind == ExprKind::Paren && expr.args.size() == 1 && expr.args[0]->kind == ExprKind::Binary
+               && expr.args[0]->op == u"AND") {
+        splitAnd(*expr.args[0], terms);
+    } else {
+        terms.push_back(&expr);
+    }
+}
+
+void collectMarked(const Expr& expr, bool underOr, std::vector<const Expr*>& marked)
+{
+    if (expr.kind == ExprKind::Column && expr.outerJoin) {
+        if (underOr)
+            fail("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        marked.push_back(&expr);
+        return;
+    }
+    const bool isOr = expr.kind == ExprKind::Binary && expr.op == u"OR";
+    for (const ExprPtr& arg : expr.args)
+        collectMarked(*arg, underOr || isOr, marked);
+}
+
+// Column references of an expression that may name tables of the enclosing
+// block: all of them at the top, and inside subqueries those whose qualifier
+// the subquery does not define itself.
+class ReferenceCollector {
+public:
+    explicit ReferenceCollector(std::vector<const Expr*>& out)
+        : m_out(out)
+    {
+    }
+
+    void expr(const Expr& e)
+    {
+        if (e.kind == ExprKind::Column) {
+            if (m_local.empty()) {
+                m_out.push_back(&e);
+            } else if (e.name.size() >= 2) {
+                bool shadowed = false;
+                for (const std::vector<QString>& names : m_local)
+                    shadowed = shadowed || names.end() != std::find(names.begin(), names.end(), e.name.front().text);
+                if (!shadowed)
+                    m_out.push_back(&e);
+            }
+        }
+        for (const ExprPtr& arg : e.args)
+            expr(*arg);
+        if (e.over) {
+            for (const ExprPtr& p : e.over->partitionBy)
+                expr(*p);
+            for (const OrderItem& o : e.over->orderBy)
+                expr(*o.expr);
+        }
+        if (e.query)
+            query(*e.query);
+    }
+
+    void query(const Query& q)
+    {
+        for (const CommonTable& cte : q.with)
+            query(*cte.query);
+        for (const QueryTerm& term : q.terms) {
+            if (term.nested) {
+                query(*term.nested);
+                continue;
+            }
+            const Select& s = *term.select;
+            std::vector<QString> names;
+            auto addName = [&](const TableRef& ref) {
+                if (ref.alias)
+                    names.push_back(ref.alias->text);
+                else if (!ref.name.empty())
+                    names.push_back(ref.name.back().text);
+                if (ref.derived)
+                    query(*ref.derived);
+            };
+            for (const FromEntry& entry : s.from) {
+                addName(entry.table);
+                for (const Join& join : entry.joins)
+                    addName(join.table);
+            }
+            m_local.push_back(names);
+            for (const SelectItem& item : s.items)
+                expr(*item.expr);
+            for (const FromEntry& entry : s.from) {
+                for (const Join& join : entry.joins) {
+                    if (join.on)
+                        expr(*join.on);
+                }
+            }
+            if (s.where)
+                expr(*s.where);
+            for (const ExprPtr& g : s.groupBy)
+                expr(*g);
+            if (s.having)
+                expr(*s.having);
+            m_local.pop_back();
+        }
+        for (const OrderItem& o : q.orderBy)
+            expr(*o.expr);
+    }
+
+private:
+    std::vector<const Expr*>& m_out;
+    std::vector<std::vector<QString>> m_local;
+};
+
+struct ScopeItem {
+    std::optional<Ident> alias;
+    std::vector<Ident> name;      // table, view or common table as written
+    QString tableKey;             // key for SchemaLookup; empty unless a table or view
+    QString ref;                  // how the output qualifies its columns
+    const Query* derived = nullptr;
+    bool dual = false;
+
+    bool matches(const Ident& qualifier) const
+    {
+        if (alias)
+            return alias->text == qualifier.text;
+        return !name.empty() && name.back().text == qualifier.text;
+    }
+};
+
+struct Scope {
+    std::vector<ScopeItem> items;
+    const Scope* parent = nullptr;
+};
+
+const ScopeItem* findQualifier(const Ident& qualifier, const Scope& scope, bool innermostOnly = false)
+{
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const ScopeItem& item : s->items) {
+            if (item.matches(qualifier))
+                return &item;
+        }
+        if (innermostOnly)
+            break;
+    }
+    return nullptr;
+}
+
+class Translator {
+public:
+    explicit Translator(const SchemaLookup& schema)
+        : m_schema(schema)
+    {
+    }
+
+    void statement(const Statement& statement, std::vector<TranslatedStep>& steps);
+
+private:
+    // Names.
+    QString tableName(const std::vector<Ident>& name, bool creating = false) const;
+    static QString tableKey(const std::vector<Ident>& name);
+    const CommonTable* findCommonTable(const std::vector<Ident>& name) const;
+    ScopeItem scopeItem(const TableRef& ref) const;
+    Scope blockScope(const Select& select, const Scope* parent) const;
+    const ScopeItem* findTable(const Ident& schema, const Ident& table, const Scope& scope) const;
+    bool isRoutineReference(const Expr& column, const Scope& scope) const;
+    QString outputName(const SelectItem& item, const Scope& scope) const;
+
+    // Column classes for the implicit conversions.
+    ColumnClass columnClass(const Expr& expr, const Scope& scope, int depth = 0) const;
+    ColumnClass itemColumnClass(const ScopeItem& item, const Ident& column, int depth) const;
+    ColumnClass outputColumnClass(const Query& query, const Ident& column, int depth) const;
+    int entryOf(const Expr& column, const Scope& scope) const;
+
+    // Queries.
+    QString query(const Query& query, const Scope* outer);
+    QString select(const Select& select, const Scope* outer, const std::vector<OrderItem>* orderBy);
+    QString tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer);
+    QString outerJoinFrom(const Select& select, const Scope& scope, const Scope* outer, QStringList& where);
+    QString orderItems(const std::vector<OrderItem>& items, const Scope& scope, bool nullOrdering);
+
+    // Expressions.
+    QString expr(const Expr& e, const Scope& scope);
+    QString column(const Expr& e, const Scope& scope);
+    QString function(const Expr& e, const Scope& scope);
+    QString routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope);
+    QString compared(const Expr& value, ColumnClass other, const Scope& scope);
+    QString stored(const Expr& value, ColumnClass target, const Scope& scope);
+    void concatenated(const Expr& e, const Scope& scope, QStringList& parts);
+
+    // Statements.
+    QString insert(const Insert& insert);
+    QString update(const Update& update);
+    QString del(const Delete& del);
+    QString createTable(const CreateTable& table);
+    QString constraint(const Constraint& constraint);
+    QString createIndex(const CreateIndex& index);
+
+    const SchemaLookup& m_schema;
+    std::vector<const CommonTable*> m_commonTables;
+    bool m_markersAllowed = false; // while writing the ON clause made of (+) terms
+};
+
+// ---------------------------------------------------------------- names
+
+QString Translator::tableName(const std::vector<Ident>& name, bool creating) const
+{
+    if (name.size() == 1)
+        return sqlName(name.front());
+    if (name.size() == 2 && m_schema.isSchema(name.front().text))
+        return quoted(name[0].text + u'.' + name[1].text);
+    if (creating && name.size() == 2)
+        fail(QStringLiteral("ORA-01918: user '%1' does not exist").arg(name.front().text));
+    fail("ORA-00942: table or view does not exist");
+}
+
+QString Translator::tableKey(const std::vector<Ident>& name)
+{
+    return dottedName(name);
+}
+
+const CommonTable* Translator::findCommonTable(const std::vector<Ident>& name) const
+{
+    if (name.size() != 1)
+        return nullptr;
+    for (auto it = m_commonTables.rbegin(); it != m_commonTables.rend(); ++it) {
+        if ((*it)->name.text == name.front().text)
+            return *it;
+    }
+    return nullptr;
+}
+
+ScopeItem Translator::scopeItem(const TableRef& ref) const
+{
+    ScopeItem item;
+    item.alias = ref.alias;
+    item.name = ref.name;
+    if (ref.derived) {
+        item.derived = ref.derived.get();
+        item.ref = ref.alias ? sqlName(*ref.alias) : QString();
+        return item;
+    }
+    const bool dual = (ref.name.size() == 1 && ref.name[0].is("DUAL"))
+        || (ref.name.size() == 2 && ref.name[0].is("SYS") && ref.name[1].is("DUAL"));
+    if (dual) {
+        item.dual = true;
+        item.ref = ref.alias ? sqlName(*ref.alias) : QStringLiteral("DUAL");
+        return item;
+    }
+    if (const CommonTable* cte = findCommonTable(ref.name)) {
+        // With a column list the names come from the list; leave their class unknown.
+        if (cte->columns.empty())
+            item.derived = cte->query.get();
+        item.ref = ref.alias ? sqlName(*ref.alias) : sqlName(cte->name);
+        return item;
+    }
+    item.tableKey = tableKey(ref.name);
+    item.ref = ref.alias ? sqlName(*ref.alias) : tableName(ref.name);
+    return item;
+}
+
+Scope Translator::blockScope(const Select& select, const Scope* parent) const
+{
+    Scope scope;
+    scope.parent = parent;
+    for (const FromEntry& entry : select.from) {
+        scope.items.push_back(scopeItem(entry.table));
+        for (const Join& join : entry.joins)
+            scope.items.push_back(scopeItem(join.table));
+    }
+    return scope;
+}
+
+const ScopeItem* Translator::findTable(const Ident& schema, const Ident& table, const Scope& scope) const
+{
+    for (const Scope* s = &scope; s; s = s->parent) {
+        for (const ScopeItem& item : s->items) {
+            if (!item.alias && item.name.size() == 2 && item.name[0].text == schema.text
+                && item.name[1].text == table.text)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
+bool Translator::isRoutineReference(const Expr& column, const Scope& scope) const
+{
+    if (column.kind != ExprKind::Column || column.name.size() < 2)
+        return false;
+    if (column.name.size() == 2 && findQualifier(column.name[0], scope))
+        return false;
+    return m_schema.isRoutine(dottedName(column.name));
+}
+
+QString Translator::outputName(const SelectItem& item, const Scope& scope) const
+{
+    // Oracle's names: the alias, else a column's own name, else the text written.
+    if (item.alias)
+        return item.alias->text;
+    const Expr& e = *item.expr;
+    if (e.kind == ExprKind::Column && !isRoutineReference(e, scope)) {
+        return e.name.back().text;
+    }
+    return item.writtenText;
+}
+
+// ---------------------------------------------------------------- column classes
+
+ColumnClass Translator::columnClass(const Expr& expr, const Scope& scope, int depth) const
+{
+    if (expr.kind != ExprKind::Column || depth > 32)
+        return ColumnClass::Unknown;
+    const std::vector<Ident>& parts = expr.name;
+    if (parts.size() == 1) {
+        const Ident& name = parts.front();
+        if (name.is("SYSDATE"))
+            return ColumnClass::Date;
+        if (name.is("USER"))
+            return ColumnClass::Text;
+        for (const Scope* s = &scope; s; s = s->parent) {
+            ColumnClass found = ColumnClass::Unknown;
+            int hits = 0;
+            for (const ScopeItem& item : s->items) {
+                const ColumnClass c = itemColumnClass(item, name, depth + 1);
+                if (c != ColumnClass::Unknown) {
+                    found = c;
+                    ++hits;
+                }
+            }
+            if (hits == 1)
+                return found;
+            if (hits > 1)
+                return ColumnClass::Unknown;
+        }
+        return ColumnClass::Unknown;
+    }
+    if (parts.size() == 2) {
+        const ScopeItem* item = findQualifier(parts[0], scope);
+        return item ? itemColumnClass(*item, parts[1], depth + 1) : ColumnClass::Unknown;
+    }
+    if (parts.size() == 3) {
+        if (const ScopeItem* item = findTable(parts[0], parts[1], scope))
+            return itemColumnClass(*item, parts[2], depth + 1);
+        if (m_schema.isSchema(parts[0].text))
+            return m_schema.columnClass(parts[0].text + u'.' + parts[1].text, parts[2].text);
+    }
+    return ColumnClass::Unknown;
+}
+
+ColumnClass Translator::itemColumnClass(const ScopeItem& item, const Ident& column, int depth) const
+{
+    if (!item.tableKey.isEmpty())
+        return m_schema.columnClass(item.tableKey, column.text);
+    if (item.dual)
+        return column.is("DUMMY") ? ColumnClass::Text : ColumnClass::Unknown;
+    if (item.derived)
+        return outputColumnClass(*item.derived, column, depth + 1);
+    return ColumnClass::Unknown;
+}
+
+ColumnClass Translator::outputColumnClass(const Query& query, const Ident& column, int depth) const
+{
+    if (depth > 32 || query.terms.empty())
+        return ColumnClass::Unknown;
+    const QueryTerm& term = query.terms.front();
+    if (term.nested)
+        return outputColumnClass(*term.nested, column, depth + 1);
+    const Select& select = *term.select;
+    const Scope scope = blockScope(select, nullptr);
+    for (const SelectItem& item : select.items) {
+        if (item.expr->kind == ExprKind::Star) {
+            for (const ScopeItem& source : scope.items) {
+                if (!item.expr->name.empty() && !source.matches(item.expr->name.back()))
+                    continue;
+                const ColumnClass c = itemColumnClass(source, column, depth + 1);
+                if (c != ColumnClass::Unknown)
+                    return c;
+            }
+            continue;
+        }
+        if (outputName(item, scope) == column.text)
+            return columnClass(*item.expr, scope, depth + 1);
+    }
+    return ColumnClass::Unknown;
+}
+
+// Index, among the block's own FROM items, of the table a column belongs to; -1 when unknown.
+int Translator::entryOf(const Expr& column, const Scope& scope) const
+{
+    const std::vector<Ident>& parts = column.name;
+    const int count = static_cast<int>(scope.items.size());
+    if (parts.size() == 1) {
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            if (itemColumnClass(scope.items[static_cast<std::size_t>(i)], parts[0], 0) != ColumnClass::Unknown) {
+                if (found >= 0 && column.outerJoin)
+                    fail("ORA-00918: column ambiguously defined");
+                if (found >= 0)
+                    return -1;
+                found = i;
+            }
+        }
+        return found;
+    }
+    for (int i = 0; i < count; ++i) {
+        const ScopeItem& item = scope.items[static_cast<std::size_t>(i)];
+        if (parts.size() == 2 && item.matches(parts[0]))
+            return i;
+        if (parts.size() == 3 && !item.alias && item.name.size() == 2 && item.name[0].text == parts[0].text
+            && item.name[1].text == parts[1].text)
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- queries
+
+QString Translator::query(const Query& q, const Scope* outer)
+{
+    // A subquery is a block of its own: markers inside it are its business.
+    const bool markersAllowed = m_markersAllowed;
+    m_markersAllowed = false;
+    const std::size_t commonTableMark = m_commonTables.size();
+
+    QString out;
+    if (!q.with.empty()) {
+        QStringList tables;
+        for (const CommonTable& cte : q.with) {
+            QString text = sqlName(cte.name);
+            if (!cte.columns.empty())
+                text += QStringLiteral(" (") + sqlNames(cte.columns) + u')';
+            text += QStringLiteral(" AS (") + query(*cte.query, outer) + u')';
+            tables.append(text);
+            m_commonTables.push_back(&cte);
+        }
+        out = QStringLiteral("WITH ") + tables.join(QStringLiteral(", ")) + u' ';
+    }
+
+    const Scope resultScope{{}, outer};
+    if (q.terms.size() == 1 && q.terms.front().select) {
+        out += select(*q.terms.front().select, outer, q.orderBy.empty() ? nullptr : &q.orderBy);
+    } else if (q.terms.size() == 1 && q.orderBy.empty()) {
+        out += query(*q.terms.front().nested, outer);
+    } else {
+        for (std::size_t i = 0; i < q.terms.size(); ++i) {
+            if (i > 0)
+                out += u' ' + q.setOperators[static_cast<qsizetype>(i - 1)] + u' ';
+            const QueryTerm& term = q.terms[i];
+            // SQLite takes no parenthesised arms.
+            out += term.select ? select(*term.select, outer, nullptr)
+                               : QStringLiteral("SELECT * FROM (") + query(*term.nested, outer) + u')';
+        }
+        if (!q.orderBy.empty())
+            out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy, resultScope, true);
+    }
+
+    m_commonTables.resize(commonTableMark);
+    m_markersAllowed = markersAllowed;
+    return out;
+}
+
+QString Translator::tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer)
+{
+    const QString alias = ref.alias ? u' ' + sqlName(*ref.alias) : QString();
+    if (ref.derived)
+        return u'(' + query(*ref.derived, outer) + u')' + alias;
+    if (item.dual)
+        return QStringLiteral("(SELECT 'X' AS DUMMY) ") + item.ref;
+    if (const CommonTable* cte = findCommonTable(ref.name))
+        return sqlName(cte->name) + alias;
+    return tableName(ref.name) + alias;
+}
+
+QString Translator::select(const Select& s, const Scope* outer, const std::vector<OrderItem>* orderBy)
+{
+    const Scope scope = blockScope(s, outer);
+
+    QString from;
+    QStringList where;
+    if (s.where && containsMarker(*s.where)) {
+        from = outerJoinFrom(s, scope, outer, where);
+    } else {
+        QStringList entries;
+        std::size_t index = 0;
+        for (const FromEntry& entry : s.from) {
+            QString text = tableRefText(entry.table, scope.items[index++], outer);
+            for (const Join& join : entry.joins) {
+                text += u' ' + join.type + u' ' + tableRefText(join.table, scope.items[index++], outer);
+                if (join.on)
+                    text += QStringLiteral(" ON ") + expr(*join.on, scope);
+                else if (!join.usingColumns.empty())
+                    text += QStringLiteral(" USING (") + sqlNames(join.usingColumns) + u')';
+            }
+            entries.append(text);
+        }
+        from = entries.join(QStringLiteral(", "));
+        if (s.where)
+            where.append(expr(*s.where, scope));
+    }
+
+    QStringList items;
+    for (const SelectItem& item : s.items) {
+        const Expr& e = *item.expr;
+        if (e.kind == ExprKind::Star) {
+            if (e.name.empty()) {
+                items.append(QStringLiteral("*"));
+            } else if (e.name.size() == 1) {
+                const ScopeItem* source = findQualifier(e.name.front(), scope, true);
+                items.append((source && !source->ref.isEmpty() ? source->ref : sqlName(e.name.front()))
+                             + QStringLiteral(".*"));
+            } else if (e.name.size() == 2) {
+                const ScopeItem* source = findTable(e.name[0], e.name[1], scope);
+                items.append((source ? source->ref : tableName(e.name)) + QStringLiteral(".*"));
+            } else {
+                fail(invalidIdentifier(e.name));
+            }
+            continue;
+        }
+        items.append(expr(e, scope) + QStringLiteral(" AS ") + quoted(outputName(item, scope)));
+    }
+
+    QString out = QStringLiteral("SELECT ");
+    if (s.distinct)
+        out += QStringLiteral("DISTINCT ");
+    out += items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    if (!where.isEmpty())
+        out += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!s.groupBy.empty()) {
+        QStringList groups;
+        for (const ExprPtr& g : s.groupBy)
+            groups.append(expr(*g, scope));
+        out += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    }
+    if (s.having)
+        out += QStringLiteral(" HAVING ") + expr(*s.having, scope);
+    if (orderBy)
+        out += QStringLiteral(" ORDER BY ") + orderItems(*orderBy, scope, true);
+    return out;
+}
+
+// FROM list of a block whose WHERE holds (+) markers: every marked term goes
+// into the ON clause of its outer table, which is written as a LEFT JOIN as
+// soon as every table that clause names is written before it.
+QString Translator::outerJoinFrom(const Select& s, const Scope& scope, const Scope* outer, QStringList& where)
+{
+    for (const FromEntry& entry : s.from) {
+        if (!entry.joins.empty())
+            fail("ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+    }
+    const std::size_t count = s.from.size();
+
+    std::vector<const Expr*> terms;
+    splitAnd(*s.where, terms);
+
+    struct Outer {
+        std::vector<const Expr*> on;
+        std::set<std::size_t> needs;
+    };
+    std::vector<Outer> outers(count);
+    std::vector<const Expr*> kept;
+
+    for (const Expr* term : terms) {
+        std::vector<const Expr*> marked;
+        collectMarked(*term, false, marked);
+        if (marked.empty()) {
+            kept.push_back(term);
+            continue;
+        }
+        int target = -1;
+        for (const Expr* column : marked) {
+            const int entry = entryOf(*column, scope);
+            if (entry < 0) {
+                if (column->name.size() == 2 && findQualifier(column->name[0], scope))
+                    fail("ORA-01705: an outer join cannot be specified on a correlation column");
+                fail(invalidIdentifier(column->name));
+            }
+            if (target >= 0 && target != entry)
+                fail("ORA-01468: a predicate may reference only one outer-joined table");
+            target = entry;
+        }
+        Outer& joined = outers[static_cast<std::size_t>(target)];
+        joined.on.push_back(term);
+        std::vector<const Expr*> references;
+        ReferenceCollector collector(references);
+        collector.expr(*term);
+        for (const Expr* reference : references) {
+            const int entry = reference->outerJoin ? target : entryOf(*reference, scope);
+            if (entry >= 0 && entry != target)
+                joined.needs.insert(static_cast<std::size_t>(entry));
+        }
+    }
+
+    std::vector<bool> written(count, false);
+    std::vector<std::size_t> pending;
+    QString from;
+    bool any = false;
+    std::vector<const Expr*> demoted; // marked terms of a table that ends up preserved
+
+    auto writeOuter = [&](std::size_t i) {
+        QStringList on;
+        m_markersAllowed = true;
+        for (const Expr* term : outers[i].on)
+            on.append(expr(*term, scope));
+        m_markersAllowed = false;
+        from += QStringLiteral(" LEFT JOIN ") + tableRefText(s.from[i].table, scope.items[i], outer)
+            + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+        written[i] = true;
+    };
+    auto writePreserved = [&](std::size_t i) {
+        if (any)
+            from += QStringLiteral(", ");
+        from += tableRefText(s.from[i].table, scope.items[i], outer);
+        written[i] = true;
+        any = true;
+    };
+    auto flush = [&] {
+        bool progress = true;
+        while (progress && any) {
+            progress = false;
+            for (auto it = pending.begin(); it != pending.end(); ++it) {
+                bool ready = true;
+                for (std::size_t need : outers[*it].needs)
+                    ready = ready && written[need];
+                if (ready) {
+                    const std::size_t i = *it;
+                    pending.erase(it);
+                    writeOuter(i);
+                    progress = true;
+                    break;
+                }
+            }
+        }
+    };
+
+    for (std::size_t i = 0; i < count; ++i) {
+        if (outers[i].on.empty())
+            writePreserved(i);
+        else
+            pending.push_back(i);
+        flush();
+    }
+    if (!any && !pending.empty()) {
+        // Every table is outer-joined to constants only: the first one is the
+        // preserved table and its marked terms filter it.
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (outers[*it].needs.empty()) {
+                const std::size_t i = *it;
+                pending.erase(it);
+                demoted = outers[i].on;
+                writePreserved(i);
+                flush();
+                break;
+            }
+        }
+    }
+    if (!pending.empty())
+        fail("ORA-01416: two tables cannot be outer-joined to each other");
+
+    for (const Expr* term : kept)
+        where.append(expr(*term, scope));
+    m_markersAllowed = true;
+    for (const Expr* term : demoted)
+        where.append(expr(*term, scope));
+    m_markersAllowed = false;
+    return from;
+}
+
+QString Translator::orderItems(const std::vector<OrderItem>& items, const Scope& scope, bool nullOrdering)
+{
+    QStringList list;
+    for (const OrderItem& item : items) {
+        QString text = expr(*item.expr, scope);
+        if (item.descending)
+            text += QStringLiteral(" DESC");
+        else if (item.explicitDirection)
+            text += QStringLiteral(" ASC");
+        if (nullOrdering) {
+            // Oracle sorts nulls as the greatest value; SQLite as the least.
+            switch (item.nulls) {
+            case OrderItem::Nulls::First:
+                text += QStringLiteral(" NULLS FIRST");
+                break;
+            case OrderItem::Nulls::Last:
+                text += QStringLiteral(" NULLS LAST");
+                break;
+            case OrderItem::Nulls::Default:
+                text += item.descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+                break;
+            }
+        }
+        list.append(text);
+    }
+    return list.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------- expressions
+
+QString Translator::expr(const Expr& e, const Scope& scope)
+{
+    switch (e.kind) {
+    case ExprKind::Null:
+        return QStringLiteral("NULL");
+    case ExprKind::String:
+    case ExprKind::Number:
+        return e.op;
+    case ExprKind::Parameter:
+        return u'?' + QString::number(e.param);
+    case ExprKind::Column:
+        return column(e, scope);
+    case ExprKind::Star:
+        return QStringLiteral("*");
+    case ExprKind::Function:
+        return function(e, scope);
+    case ExprKind::Unary: {
+        const QString operand = expr(*e.args[0], scope);
+        // "- -1" must not become a comment.
+        if (operand.startsWith(u'-') || operand.startsWith(u'+'))
+            return e.op + u' ' + operand;
+        return e.op + operand;
+    }
+    case ExprKind::Binary: {
+        if (e.op == u"||") {
+            QStringList parts;
+            concatenated(e, scope, parts);
+            return QStringLiteral("ora_concat(") + parts.join(QStringLiteral(", ")) + u')';
+        }
+        if (e.op == u"/")
+            return QStringLiteral("ora_div(") + expr(*e.args[0], scope) + QStringLiteral(", ")
+                + expr(*e.args[1], scope) + u')';
+        if (isComparison(e.op)) {
+            const ColumnClass left = columnClass(*e.args[0], scope);
+            const ColumnClass right = columnClass(*e.args[1], scope);
+            return compared(*e.args[0], right, scope) + u' ' + e.op + u' ' + compared(*e.args[1], left, scope);
+        }
+        return expr(*e.args[0], scope) + u' ' + e.op + u' ' + expr(*e.args[1], scope);
+    }
+    case ExprKind::Not:
+        return QStringLiteral("NOT ") + expr(*e.args[0], scope);
+    case ExprKind::IsNull:
+        return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    case ExprKind::Between: {
+        const ColumnClass c = columnClass(*e.args[0], scope);
+        return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+            + compared(*e.args[1], c, scope) + QStringLiteral(" AND ") + compared(*e.args[2], c, scope);
+    }
+    case ExprKind::InList: {
+        const ColumnClass c = columnClass(*e.args[0], scope);
+        QStringList list;
+        for (std::size_t i = 1; i < e.args.size(); ++i)
+            list.append(compared(*e.args[i], c, scope));
+        return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
+            + list.join(QStringLiteral(", ")) + u')';
+    }
+    case ExprKind::InQuery:
+        return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
+            + query(*e.query, &scope) + u')';
+    case ExprKind::Like: {
+        QString text = expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
+            + expr(*e.args[1], scope);
+        if (e.args.size() > 2)
+            text += QStringLiteral(" ESCAPE ") + expr(*e.args[2], scope);
+        return text;
+    }
+    case ExprKind::Exists:
+        return QStringLiteral("EXISTS (") + query(*e.query, &scope) + u')';
+    case ExprKind::Subquery:
+        return u'(' + query(*e.query, &scope) + u')';
+    case ExprKind::Case: {
+        QString text = QStringLiteral("CASE");
+        std::size_t i = 0;
+        if (e.hasOperand)
+            text += u' ' + expr(*e.args[i++], scope);
+        const std::size_t whenEnd = e.args.size() - (e.hasElse ? 1 : 0);
+        for (; i + 1 < whenEnd; i += 2)
+            text += QStringLiteral(" WHEN ") + expr(*e.args[i], scope) + QStringLiteral(" THEN ")
+                + expr(*e.args[i + 1], scope);
+        if (e.hasElse)
+            text += QStringLiteral(" ELSE ") + expr(*e.args.back(), scope);
+        return text + QStringLiteral(" END");
+    }
+    case ExprKind::Paren: {
+        QStringList list;
+        for (const ExprPtr& arg : e.args)
+            list.append(expr(*arg, scope));
+        return u'(' + list.join(QStringLiteral(", ")) + u')';
+    }
+    }
+    fail("ORA-00936: missing expression");
+}
+
+void Translator::concatenated(const Expr& e, const Scope& scope, QStringList& parts)
+{
+    if (e.kind == ExprKind::Binary && e.op == u"||") {
+        concatenated(*e.args[0], scope, parts);
+        concatenated(*e.args[1], scope, parts);
+    } else {
+        parts.append(expr(e, scope));
+    }
+}
+
+QString Translator::compared(const Expr& value, ColumnClass other, const Scope& scope)
+{
+    const QString text = expr(value, scope);
+    if (value.kind != ExprKind::String && value.kind != ExprKind::Parameter)
+        return text;
+    if (other == ColumnClass::Date)
+        return QStringLiteral("ora_implicit_date(") + text + u')';
+    if (other == ColumnClass::Number)
+        return QStringLiteral("ora_implicit_number(") + text + u')';
+    return text;
+}
+
+QString Translator::stored(const Expr& value, ColumnClass target, const Scope& scope)
+{
+    const QString text = expr(value, scope);
+    if (value.kind == ExprKind::Null || value.kind == ExprKind::Number)
+        return text;
+    if (target == ColumnClass::Date)
+        return QStringLiteral("ora_implicit_date(") + text + u')';
+    if (target == ColumnClass::Number)
+        return QStringLiteral("ora_implicit_number(") + text + u')';
+    return text;
+}
+
+QString Translator::column(const Expr& e, const Scope& scope)
+{
+    if (e.outerJoin && !m_markersAllowed)
+        fail("ORA-30563: outer join operator (+) is not allowed here");
+    const std::vector<Ident>& parts = e.name;
+    auto columnName = [](const Ident& name) {
+        return name.is("ROWID") ? QStringLiteral("rowid") : sqlName(name);
+    };
+    if (parts.size() == 1) {
+        const Ident& name = parts.front();
+        if (name.is("SYSDATE"))
+            return QStringLiteral("ora_sysdate()");
+        if (name.is("USER"))
+            return QStringLiteral("ora_user()");
+        if (isUnsupportedPseudoColumn(name))
+            fail("ORA-03001: unimplemented feature");
+        return columnName(name);
+    }
+    if (parts.size() == 2) {
+        if (const ScopeItem* item = findQualifier(parts[0], scope))
+            return item->ref.isEmpty() ? columnName(parts[1]) : item->ref + u'.' + columnName(parts[1]);
+        if (m_schema.isRoutine(dottedName(parts)))
+            return routineCall(dottedName(parts), {}, scope);
+        if (parts[1].is("NEXTVAL") || parts[1].is("CURRVAL"))
+            fail("ORA-03001: unimplemented feature");
+        return sqlName(parts[0]) + u'.' + columnName(parts[1]);
+    }
+    if (m_schema.isRoutine(dottedName(parts)))
+        return routineCall(dottedName(parts), {}, scope);
+    if (parts.size() == 3) {
+        if (const ScopeItem* item = findTable(parts[0], parts[1], scope))
+            return item->ref + u'.' + columnName(parts[2]);
+        if (m_schema.isSchema(parts[0].text))
+            return quoted(parts[0].text + u'.' + parts[1].text) + u'.' + columnName(parts[2]);
+    }
+    fail(invalidIdentifier(parts));
+}
+
+QString Translator::routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope)
+{
+    QString text = QStringLiteral("ora_call('") + name + u'\'';
+    for (const ExprPtr& arg : args)
+        text += QStringLiteral(", ") + expr(*arg, scope);
+    return text + u')';
+}
+
+QString Translator::function(const Expr& e, const Scope& scope)
+{
+    const std::vector<Ident>& parts = e.name;
+    if (parts.size() > 1) {
+        const QString name = dottedName(parts);
+        if (!m_schema.isRoutine(name))
+            fail(invalidIdentifier(parts));
+        return routineCall(name, e.args, scope);
+    }
+    const Ident& name = parts.front();
+    const std::size_t argc = e.args.size();
+    auto arity = [&](std::size_t least, std::size_t most) {
+        if (argc < least)
+            fail("ORA-00938: not enough arguments for function");
+        if (argc > most)
+            fail("ORA-00939: too many arguments for function");
+    };
+    if (!name.quoted && (name.text == u"NVL" || name.text == u"NVL2" || name.text == u"DECODE")) {
+        if (e.over || e.distinct)
+            fail("ORA-00933: SQL command not properly ended");
+        if (name.text == u"NVL") {
+            arity(2, 2);
+            return QStringLiteral("ifnull(") + expr(*e.args[0], scope) + QStringLiteral(", ")
+                + expr(*e.args[1], scope) + u')';
+        }
+        if (name.text == u"NVL2") {
+            arity(3, 3);
+            return QStringLiteral("CASE WHEN (") + expr(*e.args[0], scope) + QStringLiteral(") IS NOT NULL THEN (")
+                + expr(*e.args[1], scope) + QStringLiteral(") ELSE (") + expr(*e.args[2], scope)
+                + QStringLiteral(") END");
+        }
+        // DECODE: a null matches a null, and no default gives null.
+        arity(3, 255);
+        const QString subject = expr(*e.args[0], scope);
+        QString text = QStringLiteral("CASE");
+        std::size_t i = 1;
+        for (; i + 1 < argc; i += 2)
+            text += QStringLiteral(" WHEN (") + subject + QStringLiteral(") IS (") + expr(*e.args[i], scope)
+                + QStringLiteral(") THEN (") + expr(*e.args[i + 1], scope) + u')';
+        if (i < argc)
+            text += QStringLiteral(" ELSE (") + expr(*e.args[i], scope) + u')';
+        return text + QStringLiteral(" END");
+    }
+
+    QStringList args;
+    for (const ExprPtr& arg : e.args)
+        args.append(expr(*arg, scope));
+    QString text = sqlName(name) + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString())
+        + args.join(QStringLiteral(", ")) + u')';
+    if (e.over) {
+        QStringList window;
+        if (!e.over->partitionBy.empty()) {
+            QStringList partitions;
+            for (const ExprPtr& p : e.over->partitionBy)
+                partitions.append(expr(*p, scope));
+            window.append(QStringLiteral("PARTITION BY ") + partitions.join(QStringLiteral(", ")));
+        }
+        if (!e.over->orderBy.empty())
+            window.append(QStringLiteral("ORDER BY ") + orderItems(e.over->orderBy, scope, true));
+        if (!e.over->frame.isEmpty())
+            window.append(e.over->frame);
+        text += QStringLiteral(" OVER (") + window.join(u' ') + u')';
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- statements
+
+QString Translator::insert(const Insert& insert)
+{
+    const Scope none;
+    QString text = QStringLiteral("INSERT INTO ") + tableName(insert.table);
+    if (!insert.columns.empty())
+        text += QStringLiteral(" (") + sqlNames(insert.columns) + u')';
+    if (insert.query)
+        return text + u' ' + query(*insert.query, nullptr);
+    if (!insert.columns.empty() && insert.values.size() > insert.columns.size())
+        fail("ORA-00913: too many values");
+    if (!insert.columns.empty() && insert.values.size() < insert.columns.size())
+        fail("ORA-00947: not enough values");
+    const QString key = tableKey(insert.table);
+    QStringList values;
+    for (std::size_t i = 0; i < insert.values.size(); ++i) {
+        const ColumnClass target = insert.columns.empty() ? ColumnClass::Unknown
+                                                          : m_schema.columnClass(key, insert.columns[i].text);
+        values.append(stored(*insert.values[i], target, none));
+    }
+    return text + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
+}
+
+QString Translator::update(const Update& update)
+{
+    TableRef ref;
+    ref.name = update.table;
+    ref.alias = update.alias;
+    Scope scope;
+    scope.items.push_back(scopeItem(ref));
+    const QString key = tableKey(update.table);
+
+    QString text = QStringLiteral("UPDATE ") + tableName(update.table);
+    if (update.alias)
+        text += QStringLiteral(" AS ") + sqlName(*update.alias);
+    QStringList assignments;
+    for (const Assignment& assignment : update.assignments) {
+        if (assignment.columns.size() == 1) {
+            const Ident& column = assignment.columns.front();
+            assignments.append(sqlName(column) + QStringLiteral(" = ")
+                               + stored(*assignment.value, m_schema.columnClass(key, column.text), scope));
+        } else {
+            assignments.append(u'(' + sqlNames(assignment.columns) + QStringLiteral(") = ")
+                               + expr(*assignment.value, scope));
+        }
+    }
+    text += QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "));
+    if (update.where)
+        text += QStringLiteral(" WHERE ") + expr(*update.where, scope);
+    return text;
+}
+
+QString Translator::del(const Delete& del)
+{
+    TableRef ref;
+    ref.name = del.table;
+    ref.alias = del.alias;
+    Scope scope;
+    scope.items.push_back(scopeItem(ref));
+    QString text = QStringLiteral("DELETE FROM ") + tableName(del.table);
+    if (del.alias)
+        text += QStringLiteral(" AS ") + sqlName(*del.alias);
+    if (del.where)
+        text += QStringLiteral(" WHERE ") + expr(*del.where, scope);
+    return text;
+}
+
+QString Translator::constraint(const Constraint& c)
+{
+    const Scope none;
+    QString text = c.name ? QStringLiteral("CONSTRAINT ") + sqlName(*c.name) + u' ' : QString();
+    const QString columns = c.columns.empty() ? QString() : QStringLiteral(" (") + sqlNames(c.columns) + u')';
+    switch (c.kind) {
+    case Constraint::Kind::NotNull:
+        return text + QStringLiteral("NOT NULL");
+    case Constraint::Kind::Null:
+        return text + QStringLiteral("NULL");
+    case Constraint::Kind::PrimaryKey:
+        return text + QStringLiteral("PRIMARY KEY") + columns;
+    case Constraint::Kind::Unique:
+        return text + QStringLiteral("UNIQUE") + columns;
+    case Constraint::Kind::Check:
+        return text + QStringLiteral("CHECK (") + expr(*c.check, none) + u')';
+    case Constraint::Kind::ForeignKey:
+        if (!c.columns.empty())
+            text += QStringLiteral("FOREIGN KEY") + columns + u' ';
+        text += QStringLiteral("REFERENCES ") + tableName(c.refTable);
+        if (!c.refColumns.empty())
+            text += QStringLiteral(" (") + sqlNames(c.refColumns) + u')';
+        if (!c.onDelete.isEmpty())
+            text += QStringLiteral(" ON DELETE ") + c.onDelete;
+        return text;
+    }
+    return text;
+}
+
+QString Translator::createTable(const CreateTable& table)
+{
+    const Scope none;
+    QStringList elements;
+    for (const ColumnDef& column : table.columns) {
+        QString text = sqlName(column.name) + u' ' + column.type;
+        if (column.defaultValue) {
+            const Expr& value = *column.defaultValue;
+            const bool literal = value.kind == ExprKind::Null || value.kind == ExprKind::Number
+                || value.kind == ExprKind::String;
+            // SQLite takes anything but a literal only in parentheses.
+            text += QStringLiteral(" DEFAULT ")
+                + (literal ? expr(value, none) : u'(' + expr(value, none) + u')');
+        }
+        for (const Constraint& c : column.constraints)
+            text += u' ' + constraint(c);
+        elements.append(text);
+    }
+    for (const Constraint& c : table.constraints)
+        elements.append(constraint(c));
+    return QStringLiteral("CREATE TABLE ") + tableName(table.name, true) + QStringLiteral(" (")
+        + elements.join(QStringLiteral(", ")) + u')';
+}
+
+QString Translator::createIndex(const CreateIndex& index)
+{
+    TableRef ref;
+    ref.name = index.table;
+    Scope scope;
+    scope.items.push_back(scopeItem(ref));
+    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString())
+        + QStringLiteral("INDEX ") + tableName(index.name, true) + QStringLiteral(" ON ") + tableName(index.table)
+        + QStringLiteral(" (") + orderItems(index.columns, scope, false) + u')';
+}
+
+void Translator::statement(const Statement& st, std::vector<TranslatedStep>& steps)
+{
+    auto sql = [&](QString text, bool rows = false) {
+        TranslatedStep step;
+        step.kind = TranslatedStep::Kind::Sql;
+        step.sql = std::move(text);
+        step.returnsRows = rows;
+        steps.push_back(std::move(step));
+    };
+    switch (st.kind) {
+    case Statement::Kind::Query:
+        sql(query(*st.query, nullptr), true);
+        return;
+    case Statement::Kind::Insert:
+        sql(insert(*st.insert));
+        return;
+    case Statement::Kind::Update:
+        sql(update(*st.update));
+        return;
+    case Statement::Kind::Delete:
+    case Statement::Kind::Truncate:
+        sql(del(*st.del));
+        return;
+    case Statement::Kind::CreateTable:
+        sql(createTable(*st.createTable));
+        return;
+    case Statement::Kind::CreateView: {
+        const CreateView& view = *st.createView;
+        const QString name = tableName(view.name, true);
+        if (view.orReplace)
+            sql(QStringLiteral("DROP VIEW IF EXISTS ") + name);
+        QString text = QStringLiteral("CREATE VIEW ") + name;
+        if (!view.columns.empty())
+            text += QStringLiteral(" (") + sqlNames(view.columns) + u')';
+        sql(text + QStringLiteral(" AS ") + query(*view.query, nullptr));
+        return;
+    }
+    case Statement::Kind::CreateIndex:
+        sql(createIndex(*st.createIndex));
+        return;
+    case Statement::Kind::Drop:
+        sql(QStringLiteral("DROP ") + st.drop->what + u' ' + tableName(st.drop->name));
+        return;
+    case Statement::Kind::Commit:
+    case Statement::Kind::Rollback: {
+        // Each statement of the embedded engine commits on its own.
+        TranslatedStep step;
+        step.kind = TranslatedStep::Kind::NoOp;
+        steps.push_back(step);
+        return;
+    }
+    case Statement::Kind::SetRole: {
+        TranslatedStep step;
+        step.kind = TranslatedStep::Kind::SetRole;
+        step.role = st.setRole->role;
+        step.password = st.setRole->password;
+        steps.push_back(step);
+        return;
+    }
+    case Statement::Kind::Call: {
+        const QString name = dottedName(st.call->name);
+        if (!m_schema.isRoutine(name))
+            fail(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(name));
+        TranslatedStep step;
+        step.kind = TranslatedStep::Kind::Call;
+        step.routine = name;
+        const Scope none;
+        for (const ExprPtr& arg : st.call->arguments)
+            step.arguments.append(expr(*arg, none));
+        steps.push_back(step);
+        return;
+    }
+    case Statement::Kind::Block: {
+        const std::size_t first = steps.size();
+        for (const Statement& inner : st.block)
+            statement(inner, steps);
+        if (steps.size() == first) {
+            TranslatedStep step;
+            step.kind = TranslatedStep::Kind::NoOp;
+            steps.push_back(step);
+        }
+        return;
+    }
+    case Statement::Kind::Null:
+        return;
+    }
+}
+
+} // namespace
+
+Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema)
+{
+    Parser parser(oracleSql);
+    const Statement statement = parser.parse();
+    Translation translation;
+    Translator(schema).statement(statement, translation.steps);
+    translation.parameters = parser.parameters();
+    return translation;
+}
+
+} // namespace tavro::db::sqlite

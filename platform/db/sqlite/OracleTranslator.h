@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace tavro::db::sqlite {
+
+enum class ColumnClass { Unknown, Number, Text, Date };
+
+// What the translator needs to know about the database it translates for.
+class SchemaLookup {
+public:
+    virtual ~SchemaLookup() = default;
+    // table: "SCHEMA.NAME" or "NAME" upper-cased as written in the statement; column upper-cased.
+    virtual ColumnClass columnClass(const QString& table, const QString& column) const = 0;
+    // Upper-cased dotted name such as "TAVRO.PKG_TAVRO.GET_EMPRESA" or "TAVRO.PERMISSAO_EMPRESA".
+    // Procedures count as well: a block may only call names answered with true.
+    virtual bool isRoutine(const QString& name) const = 0;
+    virtual bool isSchema(const QString& name) const = 0; // "TAVRO", "TAVRO_FIS", ... upper-cased
+};
+
+struct TranslatedStep {
+    enum class Kind { Sql, Call, SetRole, NoOp };
+    Kind kind = Kind::Sql;
+    QString sql;               // Kind::Sql: SQLite text; parameters as ?N
+    bool returnsRows = false;  // Kind::Sql: a query
+    QString routine;           // Kind::Call: upper-cased dotted procedure name
+    QStringList arguments;     // Kind::Call: each argument as a SQLite expression (parameters as ?N)
+    QString role;              // Kind::SetRole
+    QString password;          // Kind::SetRole, as written (identifier or quoted)
+};
+
+struct Translation {
+    std::vector<TranslatedStep> steps; // one, except for anonymous blocks and CREATE OR REPLACE VIEW
+    QStringList parameters;            // distinct upper-cased parameter names; ?1 is parameters[0]
+};
+
+// Translates one Oracle statement (or anonymous block) into SQLite. Throws
+// DatabaseError with the server's wording for anything it cannot accept.
+Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema);
+
+} // namespace tavro::db::sqlite
