@@ -970,7 +970,9 @@ QString Translator::column(const Expr& e, const Scope& scope)
 
 QString Translator::routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope)
 {
-    QString text = QStringLiteral("ora_call('") + name + u'\'';
+    QString literal = name;
+    literal.replace(u'\'', QStringLiteral("''"));
+    QString text = QStringLiteral("ora_call('") + literal + u'\'';
     for (const ExprPtr& arg : args)
         text += QStringLiteral(", ") + expr(*arg, scope);
     return text + u')';
