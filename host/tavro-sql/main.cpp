@@ -1,0 +1,243 @@
+// tavro-sql: the administrator's shell of an embedded plant database. Runs
+// Oracle-dialect statements, scripts and PL/SQL blocks; prints query results
+// as CSV.
+
+#include "platform/db/DateTime.h"
+#include "platform/db/Errors.h"
+#include "platform/db/SqlScript.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace tavro::db;
+using tavro::db::sqlite::EmbeddedConnection;
+
+namespace {
+
+// The sample plant's demo user, who sees what the demo screens show.
+constexpr const char* kDefaultUser = "DEMO";
+
+const char* kUsage =
+    "usage: tavro-sql DATABASE [--create] [--user NAME] [--bind NAME=TEXT]...\n"
+    "                 [--bind-number NAME=NUMBER]... [--bind-date NAME=DD/MM/YYYY[ HH:MM:SS]]...\n"
+    "                 [-e STATEMENT | SCRIPT]\n";
+
+[[noreturn]] void usage(const QString& problem)
+{
+    std::cerr << problem.toStdString() << '\n' << kUsage;
+    std::exit(2);
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Plain decimal, "." as separator, no exponent; integral values without decimals.
+QString plainNumber(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == std::trunc(value) && std::fabs(value) < 1e18)
+        return QString::number(static_cast<qint64>(value));
+    // 15 significant digits: what a double holds of a decimal NUMBER.
+    QString text = QString::number(value, 'f', std::max(0, 14 - static_cast<int>(std::floor(std::log10(std::fabs(value))))));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString dateText(double days)
+{
+    const DateTime dt(days);
+    if (!dt.hasTime())
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + dt.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString cellText(const BackendCursor& cursor, int column)
+{
+    const bool isDate = cursor.column(column).kind == FieldKind::DateTime;
+    switch (cursor.cellType(column)) {
+    case BackendCursor::CellType::Null:
+        return QString();
+    case BackendCursor::CellType::Integer:
+        return isDate ? dateText(static_cast<double>(cursor.cellInteger(column)))
+                      : QString::number(cursor.cellInteger(column));
+    case BackendCursor::CellType::Real:
+        return isDate ? dateText(cursor.cellReal(column)) : plainNumber(cursor.cellReal(column));
+    case BackendCursor::CellType::Text: {
+        const std::string_view t = cursor.cellText(column);
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    }
+    }
+    return QString();
+}
+
+void printResult(BackendCursor& cursor, QTextStream& out)
+{
+    QStringList header;
+    for (int i = 0; i < cursor.columnCount(); ++i)
+        header.append(csvField(cursor.column(i).name));
+    out << header.join(QLatin1Char(',')) << "\r\n";
+    while (cursor.next()) {
+        QStringList row;
+        for (int i = 0; i < cursor.columnCount(); ++i)
+            row.append(csvField(cellText(cursor, i)));
+        out << row.join(QLatin1Char(',')) << "\r\n";
+    }
+}
+
+ParamValue parseBind(const QString& arg, const QString& kind)
+{
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        usage(QStringLiteral("tavro-sql: %1 expects NAME=VALUE, got '%2'").arg(kind, arg));
+    const QString name = arg.left(eq);
+    const QString value = arg.mid(eq + 1);
+    if (kind == QLatin1String("--bind"))
+        return {name, Variant::fromString(value)};
+    if (kind == QLatin1String("--bind-number")) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            usage(QStringLiteral("tavro-sql: '%1' is not a number").arg(value));
+        return {name, Variant::fromDouble(number)};
+    }
+    const QStringList parts = value.simplified().split(QLatin1Char(' '));
+    const QStringList d = parts.value(0).split(QLatin1Char('/'));
+    const QStringList t = parts.size() > 1 ? parts[1].split(QLatin1Char(':')) : QStringList();
+    try {
+        if (d.size() != 3 || parts.size() > 2 || (parts.size() == 2 && (t.size() < 2 || t.size() > 3)))
+            throw ConversionError(value);
+        auto number = [&](const QString& s) {
+            bool ok = false;
+            const int v = s.toInt(&ok);
+            if (!ok)
+                throw ConversionError(value);
+            return v;
+        };
+        const DateTime dt = DateTime::fromDateTime(number(d[2]), number(d[1]), number(d[0]),
+                                                   t.isEmpty() ? 0 : number(t[0]), t.isEmpty() ? 0 : number(t[1]),
+                                                   t.size() > 2 ? number(t[2]) : 0);
+        return {name, Variant::fromDateTime(dt)};
+    } catch (const ConversionError&) {
+        usage(QStringLiteral("tavro-sql: '%1' is not a date DD/MM/YYYY[ HH:MM:SS]").arg(value));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    QString database;
+    QString user = QString::fromLatin1(kDefaultUser);
+    QString statement;
+    QString scriptPath;
+    bool create = false;
+    bool haveStatement = false;
+    ParamValues binds;
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                usage(QStringLiteral("tavro-sql: %1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == QLatin1String("--create"))
+            create = true;
+        else if (a == QLatin1String("--user"))
+            user = value();
+        else if (a == QLatin1String("--bind") || a == QLatin1String("--bind-number") || a == QLatin1String("--bind-date"))
+            binds.push_back(parseBind(value(), a));
+        else if (a == QLatin1String("-e")) {
+            statement = value();
+            haveStatement = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            std::cout << kUsage;
+            return 0;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+            usage(QStringLiteral("tavro-sql: unknown option %1").arg(a));
+        else if (database.isEmpty())
+            database = a;
+        else if (scriptPath.isEmpty())
+            scriptPath = a;
+        else
+            usage(QStringLiteral("tavro-sql: too many arguments"));
+    }
+    if (database.isEmpty())
+        usage(QStringLiteral("tavro-sql: no database file given"));
+    if (haveStatement && !scriptPath.isEmpty())
+        usage(QStringLiteral("tavro-sql: give either -e STATEMENT or a SCRIPT, not both"));
+
+    QList<ScriptStatement> statements;
+    if (haveStatement) {
+        statements.append({statement, 1});
+    } else if (!scriptPath.isEmpty()) {
+        QFile file(scriptPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::cerr << "tavro-sql: cannot read " << scriptPath.toStdString() << ": "
+                      << file.errorString().toStdString() << '\n';
+            return 1;
+        }
+        statements = splitSqlScript(QString::fromUtf8(file.readAll()));
+    } else {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            usage(QStringLiteral("tavro-sql: cannot read standard input"));
+        statements = splitSqlScript(QString::fromUtf8(in.readAll()));
+    }
+
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    try {
+        EmbeddedConnection::Options options;
+        options.path = database;
+        options.user = user;
+        options.create = create;
+        std::unique_ptr<EmbeddedConnection> connection = EmbeddedConnection::open(options);
+        bool printedResult = false;
+        for (const ScriptStatement& s : statements) {
+            if (connection->returnsRows(s.text)) {
+                std::unique_ptr<BackendCursor> cursor = connection->openCursor(s.text, binds);
+                if (printedResult)
+                    out << "\r\n";
+                printResult(*cursor, out);
+                printedResult = true;
+            } else {
+                connection->execute(s.text, binds);
+            }
+            out.flush();
+        }
+    } catch (const Error& e) {
+        out.flush();
+        std::cerr << e.message().toStdString() << '\n';
+        return 1;
+    }
+    return 0;
+}

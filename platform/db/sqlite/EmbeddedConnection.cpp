@@ -1,0 +1,764 @@
+#include "platform/db/sqlite/EmbeddedConnection.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/OracleFunctions.h"
+#include "platform/db/sqlite/OracleTranslator.h"
+#include "platform/db/sqlite/RoutineRegistry.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace tavro::db::sqlite {
+
+namespace {
+
+constexpr int kCacheLimit = 256;
+
+// SQLite's statement text for a step that has none (calls without arguments).
+bool isSchemaChange(const QString& sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    return s.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive);
+}
+
+FieldKind kindOfDeclaredType(const char* declared)
+{
+    if (!declared)
+        return FieldKind::Unknown;
+    const QByteArray t = QByteArray(declared).toUpper();
+    if (t.contains("DATE") || t.contains("TIMESTAMP"))
+        return FieldKind::DateTime;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+        return FieldKind::String;
+    if (t.contains("NUMBER") || t.contains("INT") || t.contains("FLOAT") || t.contains("DEC")
+        || t.contains("NUMERIC") || t.contains("REAL") || t.contains("DOUBLE"))
+        return FieldKind::Float;
+    return FieldKind::Unknown;
+}
+
+ColumnClass classOfDeclaredType(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIMESTAMP")))
+        return ColumnClass::Date;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return ColumnClass::Text;
+    if (t.contains(QLatin1String("NUMBER")) || t.contains(QLatin1String("INT")) || t.contains(QLatin1String("FLOAT"))
+        || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("NUMERIC")) || t.contains(QLatin1String("REAL"))
+        || t.contains(QLatin1String("DOUBLE")))
+        return ColumnClass::Number;
+    return ColumnClass::Unknown;
+}
+
+void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v)
+{
+    switch (v.kind()) {
+    case VariantKind::Empty:
+    case VariantKind::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case VariantKind::Int8:
+    case VariantKind::Int16:
+    case VariantKind::Int32:
+    case VariantKind::Int64:
+    case VariantKind::UInt8:
+    case VariantKind::UInt16:
+    case VariantKind::UInt32:
+        sqlite3_bind_int64(stmt, index, v.toInt64());
+        return;
+    case VariantKind::UInt64:
+    case VariantKind::Single:
+    case VariantKind::Double:
+    case VariantKind::Currency:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case VariantKind::DateTime:
+        sqlite3_bind_double(stmt, index, v.toDateTime().days());
+        return;
+    case VariantKind::Boolean:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        return;
+    case VariantKind::String: {
+        const QByteArray text = v.toString().toUtf8();
+        // An empty text is null on the server.
+        if (text.isEmpty())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+    sqlite3_bind_null(stmt, index);
+}
+
+Variant variantOfValue(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return Variant::fromInt64(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return Variant::fromDouble(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return Variant::fromString(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                                     sqlite3_value_bytes(value)));
+    default:
+        return Variant::null();
+    }
+}
+
+void resultVariant(sqlite3_context* ctx, const Variant& v)
+{
+    switch (v.kind()) {
+    case VariantKind::Empty:
+    case VariantKind::Null:
+        sqlite3_result_null(ctx);
+        return;
+    case VariantKind::Int8:
+    case VariantKind::Int16:
+    case VariantKind::Int32:
+    case VariantKind::Int64:
+    case VariantKind::UInt8:
+    case VariantKind::UInt16:
+    case VariantKind::UInt32:
+        sqlite3_result_int64(ctx, v.toInt64());
+        return;
+    case VariantKind::Boolean:
+        sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
+        return;
+    case VariantKind::UInt64:
+    case VariantKind::Single:
+    case VariantKind::Double:
+    case VariantKind::Currency:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case VariantKind::DateTime:
+        sqlite3_result_double(ctx, v.toDateTime().days());
+        return;
+    case VariantKind::String: {
+        const QByteArray text = v.toString().toUtf8();
+        if (text.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+    sqlite3_result_null(ctx);
+}
+
+Variant cellVariant(sqlite3_stmt* stmt, int column)
+{
+    return variantOfValue(sqlite3_column_value(stmt, column));
+}
+
+// Stored functions called from SQL: ora_call('SCHEMA.PKG.NAME', args...).
+void oraCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* connection = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const RoutineRegistry::Routine* routine = RoutineRegistry::instance().function(name);
+    if (!routine) {
+        const QByteArray msg = QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name).toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), static_cast<int>(msg.size()));
+        return;
+    }
+    std::vector<Variant> args;
+    args.reserve(argc - 1);
+    for (int i = 1; i < argc; ++i)
+        args.push_back(variantOfValue(argv[i]));
+    try {
+        resultVariant(ctx, (*routine)(*connection, args));
+    } catch (const Error& e) {
+        const QByteArray msg = e.message().toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), static_cast<int>(msg.size()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+} // namespace
+
+// What the translator needs to know about the file's tables.
+class EmbeddedSchema : public SchemaLookup {
+public:
+    explicit EmbeddedSchema(sqlite3* db) : m_db(db) {}
+
+    ColumnClass columnClass(const QString& table, const QString& column) const override
+    {
+        auto it = m_tables.constFind(table.toUpper());
+        if (it == m_tables.constEnd())
+            it = m_tables.insert(table.toUpper(), loadTable(table));
+        return it->value(column.toUpper(), ColumnClass::Unknown);
+    }
+
+    bool isRoutine(const QString& name) const override
+    {
+        return RoutineRegistry::instance().isRoutine(name);
+    }
+
+    bool isSchema(const QString& name) const override
+    {
+        if (RoutineRegistry::instance().isSchema(name))
+            return true;
+        if (!m_schemasLoaded) {
+            loadSchemas();
+            m_schemasLoaded = true;
+        }
+        return m_fileSchemas.contains(name.toUpper());
+    }
+
+    void clear()
+    {
+        m_tables.clear();
+        m_fileSchemas.clear();
+        m_schemasLoaded = false;
+    }
+
+private:
+    QHash<QString, ColumnClass> loadTable(const QString& table) const
+    {
+        QHash<QString, ColumnClass> columns;
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toUpper();
+                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+                columns.insert(name, classOfDeclaredType(type));
+            }
+        }
+        sqlite3_finalize(stmt);
+        return columns;
+    }
+
+    void loadSchemas() const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const char* sql = "SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND instr(name, '.') > 0";
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                m_fileSchemas.insert(name.section(QLatin1Char('.'), 0, 0).toUpper());
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    sqlite3* m_db;
+    mutable QHash<QString, QHash<QString, ColumnClass>> m_tables;
+    mutable QSet<QString> m_fileSchemas;
+    mutable bool m_schemasLoaded = false;
+};
+
+// A translated statement with its prepared SQLite statements, one per step
+// that has SQL (the arguments of a call are evaluated by a SELECT of them).
+struct PreparedStatement {
+    Translation translation;
+    std::vector<sqlite3_stmt*> statements;
+    bool inUse = false;
+
+    ~PreparedStatement()
+    {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+    }
+
+    bool isQuery() const
+    {
+        return translation.steps.size() == 1 && translation.steps[0].kind == TranslatedStep::Kind::Sql
+            && translation.steps[0].returnsRows;
+    }
+};
+
+class EmbeddedCursor : public BackendCursor {
+public:
+    EmbeddedCursor(EmbeddedConnection& connection, std::shared_ptr<PreparedStatement> prepared)
+        : m_connection(connection)
+        , m_prepared(std::move(prepared))
+        , m_stmt(m_prepared->statements[0])
+    {
+        const int n = sqlite3_column_count(m_stmt);
+        m_columns.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo info;
+            info.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            info.kind = kindOfDeclaredType(sqlite3_column_decltype(m_stmt, i));
+            m_columns.push_back(std::move(info));
+        }
+    }
+
+    ~EmbeddedCursor() override
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_prepared->inUse = false;
+    }
+
+    int columnCount() const override { return static_cast<int>(m_columns.size()); }
+    const ColumnInfo& column(int index) const override { return m_columns.at(index); }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc == SQLITE_DONE)
+            return false;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection.handle()));
+        sqlite3_reset(m_stmt);
+        throw DatabaseError(EmbeddedConnection::oracleMessage(rc, message));
+    }
+
+    CellType cellType(int index) const override
+    {
+        switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_INTEGER:
+            return CellType::Integer;
+        case SQLITE_FLOAT:
+            return CellType::Real;
+        case SQLITE_NULL:
+            return CellType::Null;
+        default:
+            return CellType::Text;
+        }
+    }
+    qint64 cellInteger(int index) const override { return sqlite3_column_int64(m_stmt, index); }
+    double cellReal(int index) const override { return sqlite3_column_double(m_stmt, index); }
+    std::string_view cellText(int index) const override
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
+    }
+
+private:
+    EmbeddedConnection& m_connection;
+    std::shared_ptr<PreparedStatement> m_prepared;
+    sqlite3_stmt* m_stmt;
+    std::vector<ColumnInfo> m_columns;
+    bool m_done = false;
+};
+
+// ---------------------------------------------------------------------------
+
+EmbeddedConnection::EmbeddedConnection(sqlite3* db, QString path, QString user)
+    : m_db(db)
+    , m_path(std::move(path))
+    , m_schema(std::make_unique<EmbeddedSchema>(db))
+{
+    m_state.user = std::move(user);
+}
+
+std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& options)
+{
+    if (!options.create && !QFileInfo::exists(options.path) && options.path != QLatin1String(":memory:"))
+        throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
+                                .arg(options.path));
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const QByteArray path = options.path.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("ORA-12154: não foi possível abrir o banco de dados '%1': %2")
+                                .arg(options.path, message));
+    }
+    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, options.path, options.user));
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_extended_result_codes(db, 0);
+    setOracleLikeBehaviour(db);
+    registerOracleFunctions(db, &connection->m_state);
+    sqlite3_create_function_v2(db, "ora_call", -1, SQLITE_UTF8, connection.get(), oraCall, nullptr, nullptr, nullptr);
+    for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA synchronous = NORMAL",
+                               "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -65536"}) {
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    }
+    if (!options.readOnly && options.path != QLatin1String(":memory:"))
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    return connection;
+}
+
+EmbeddedConnection::~EmbeddedConnection()
+{
+    m_cache.clear();
+    m_cacheOrder.clear();
+    // Statements still held by open cursors keep the file open until they go.
+    sqlite3_close_v2(m_db);
+}
+
+QString EmbeddedConnection::user() const
+{
+    return m_state.user.toUpper();
+}
+
+QString EmbeddedConnection::describe() const
+{
+    return QStringLiteral("%1@%2").arg(user(), m_path);
+}
+
+QString EmbeddedConnection::oracleMessage(int code, const QString& message)
+{
+    if (message.startsWith(QLatin1String("ORA-")))
+        return message;
+    auto after = [&](QLatin1String prefix) { return message.mid(prefix.size()).trimmed(); };
+    if (message.startsWith(QLatin1String("no such table:")) || message.startsWith(QLatin1String("no such view:")))
+        return QStringLiteral("ORA-00942: table or view does not exist");
+    if (message.startsWith(QLatin1String("no such column:")))
+        return QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(after(QLatin1String("no such column:")).toUpper());
+    if (message.startsWith(QLatin1String("no such function:")))
+        return QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(after(QLatin1String("no such function:")).toUpper());
+    if (message.startsWith(QLatin1String("ambiguous column name:")))
+        return QStringLiteral("ORA-00918: column ambiguously defined");
+    if (message.startsWith(QLatin1String("UNIQUE constraint failed:")))
+        return QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(after(QLatin1String("UNIQUE constraint failed:")));
+    if (message.startsWith(QLatin1String("NOT NULL constraint failed:")))
+        return QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(after(QLatin1String("NOT NULL constraint failed:")));
+    if (message.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
+        return QStringLiteral("ORA-02291: integrity constraint violated - parent key not found");
+    if (message.startsWith(QLatin1String("CHECK constraint failed")))
+        return QStringLiteral("ORA-02290: check constraint (%1) violated").arg(after(QLatin1String("CHECK constraint failed:")));
+    if (message.contains(QLatin1String("already exists")))
+        return QStringLiteral("ORA-00955: name is already used by an existing object");
+    if (message.contains(QLatin1String("syntax error")) || message.contains(QLatin1String("incomplete input")))
+        return QStringLiteral("ORA-00900: invalid SQL statement (%1)").arg(message);
+    if (message.contains(QLatin1String("no such index")))
+        return QStringLiteral("ORA-01418: specified index does not exist");
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified");
+    if (code == SQLITE_READONLY)
+        return QStringLiteral("ORA-16000: database open for read-only access");
+    if (code == SQLITE_INTERRUPT)
+        return QStringLiteral("ORA-01013: user requested cancel of current operation");
+    return QStringLiteral("ORA-00600: internal error code, arguments: [%1]").arg(message);
+}
+
+void EmbeddedConnection::throwLastError(int code)
+{
+    throw DatabaseError(oracleMessage(code, QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+void EmbeddedConnection::clearStatementCache()
+{
+    m_cache.clear();
+    m_cacheOrder.clear();
+    m_schema->clear();
+}
+
+void EmbeddedConnection::afterSchemaChange()
+{
+    clearStatementCache();
+}
+
+std::shared_ptr<PreparedStatement> EmbeddedConnection::compile(const QString& sql)
+{
+    auto prepared = std::make_shared<PreparedStatement>();
+    prepared->translation = translateOracle(sql, *m_schema);
+    prepared->statements.resize(prepared->translation.steps.size(), nullptr);
+    for (size_t i = 0; i < prepared->translation.steps.size(); ++i) {
+        const TranslatedStep& step = prepared->translation.steps[i];
+        QString text;
+        if (step.kind == TranslatedStep::Kind::Sql) {
+            text = step.sql;
+        } else if (step.kind == TranslatedStep::Kind::Call && !step.arguments.isEmpty()) {
+            text = QLatin1String("SELECT ") + step.arguments.join(QLatin1String(", "));
+        }
+        if (text.isEmpty())
+            continue;
+        // DDL is prepared only when it runs: later steps may need what it creates.
+        if (step.kind == TranslatedStep::Kind::Sql && prepared->translation.steps.size() > 1)
+            continue;
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throwLastError(rc);
+        prepared->statements[i] = stmt;
+    }
+    return prepared;
+}
+
+std::shared_ptr<PreparedStatement> EmbeddedConnection::prepare(const QString& sql)
+{
+    const quint64 generation = RoutineRegistry::instance().generation();
+    if (generation != m_registryGeneration) {
+        clearStatementCache();
+        m_registryGeneration = generation;
+    }
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        if (!(*it)->inUse) {
+            m_cacheOrder.remove(sql);
+            m_cacheOrder.push_front(sql);
+            return *it;
+        }
+        // The cached one is busy with an open cursor: use a private copy.
+        return compile(sql);
+    }
+    std::shared_ptr<PreparedStatement> prepared = compile(sql);
+    bool changesSchema = false;
+    for (const TranslatedStep& step : prepared->translation.steps)
+        changesSchema = changesSchema || (step.kind == TranslatedStep::Kind::Sql && isSchemaChange(step.sql));
+    if (!changesSchema) {
+        m_cache.insert(sql, prepared);
+        m_cacheOrder.push_front(sql);
+        while (m_cacheOrder.size() > kCacheLimit) {
+            m_cache.remove(m_cacheOrder.back());
+            m_cacheOrder.pop_back();
+        }
+    }
+    return prepared;
+}
+
+void EmbeddedConnection::bindStep(sqlite3_stmt* stmt, const QStringList& names, const ParamValues& params)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        // The translator writes ?N where N numbers the distinct names.
+        int number = i;
+        if (raw && raw[0] == '?' && raw[1] != '\0')
+            number = QByteArray(raw + 1).toInt();
+        if (number < 1 || number > names.size())
+            continue;
+        const QString& name = names.at(number - 1);
+        const ParamValue* found = nullptr;
+        for (const ParamValue& p : params) {
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+                found = &p;
+                break;
+            }
+        }
+        if (!found)
+            throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound"));
+        bindVariant(stmt, i, found->value);
+    }
+}
+
+std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql, const ParamValues& params)
+{
+    std::shared_ptr<PreparedStatement> prepared = prepare(sql);
+    if (!prepared->isQuery())
+        throw DatabaseError(QStringLiteral("Error creating cursor handle"));
+    sqlite3_reset(prepared->statements[0]);
+    sqlite3_clear_bindings(prepared->statements[0]);
+    bindStep(prepared->statements[0], prepared->translation.parameters, params);
+    prepared->inUse = true;
+    return std::make_unique<EmbeddedCursor>(*this, std::move(prepared));
+}
+
+qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params)
+{
+    std::shared_ptr<PreparedStatement> prepared = prepare(sql);
+    prepared->inUse = true;
+    struct Release {
+        PreparedStatement& p;
+        ~Release() { p.inUse = false; }
+    } release{*prepared};
+
+    const bool block = prepared->translation.steps.size() > 1;
+    if (!block)
+        return runSteps(*prepared, params);
+    // A block's work stands or falls as a whole, as on the server.
+    sqlite3_exec(m_db, "SAVEPOINT ora_block", nullptr, nullptr, nullptr);
+    try {
+        const qint64 changed = runSteps(*prepared, params);
+        sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
+        return changed;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO ora_block", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValues& params)
+{
+    qint64 changed = 0;
+    bool schemaChanged = false;
+    for (size_t i = 0; i < prepared.translation.steps.size(); ++i) {
+        const TranslatedStep& step = prepared.translation.steps[i];
+        switch (step.kind) {
+        case TranslatedStep::Kind::NoOp:
+            break;
+        case TranslatedStep::Kind::SetRole: {
+            const auto& check = RoutineRegistry::instance().roleCheck();
+            if (check)
+                check(*this, step.role, step.password);
+            break;
+        }
+        case TranslatedStep::Kind::Sql: {
+            sqlite3_stmt* stmt = prepared.statements[i];
+            bool ownStatement = false;
+            if (!stmt) {
+                const QByteArray utf8 = step.sql.toUtf8();
+                const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+                if (rc != SQLITE_OK)
+                    throwLastError(rc);
+                ownStatement = true;
+            }
+            struct Finish {
+                sqlite3_stmt* s;
+                bool own;
+                ~Finish()
+                {
+                    if (own)
+                        sqlite3_finalize(s);
+                    else {
+                        sqlite3_reset(s);
+                        sqlite3_clear_bindings(s);
+                    }
+                }
+            } finish{stmt, ownStatement};
+            sqlite3_reset(stmt);
+            bindStep(stmt, prepared.translation.parameters, params);
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                throwLastError(rc);
+            if (!step.returnsRows)
+                changed += sqlite3_changes64(m_db);
+            if (isSchemaChange(step.sql))
+                schemaChanged = true;
+            break;
+        }
+        case TranslatedStep::Kind::Call: {
+            const RoutineRegistry::Routine* routine = RoutineRegistry::instance().procedure(step.routine);
+            if (!routine)
+                throw DatabaseError(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared")
+                                        .arg(step.routine));
+            std::vector<Variant> args;
+            if (sqlite3_stmt* stmt = prepared.statements[i]) {
+                sqlite3_reset(stmt);
+                sqlite3_clear_bindings(stmt);
+                bindStep(stmt, prepared.translation.parameters, params);
+                const int rc = sqlite3_step(stmt);
+                if (rc != SQLITE_ROW) {
+                    sqlite3_reset(stmt);
+                    throwLastError(rc);
+                }
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    args.push_back(cellVariant(stmt, c));
+                sqlite3_reset(stmt);
+            }
+            (*routine)(*this, args);
+            break;
+        }
+        }
+    }
+    if (schemaChanged)
+        afterSchemaChange();
+    return changed;
+}
+
+bool EmbeddedConnection::returnsRows(const QString& sql)
+{
+    return prepare(sql)->isQuery();
+}
+
+QString EmbeddedConnection::translatedText(const QString& sql)
+{
+    const auto prepared = prepare(sql);
+    return prepared->translation.steps.empty() ? QString() : prepared->translation.steps[0].sql;
+}
+
+bool EmbeddedConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void EmbeddedConnection::transaction(const std::function<void()>& work)
+{
+    if (inTransaction()) {
+        work();
+        return;
+    }
+    if (int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throwLastError(rc);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throwLastError(rc);
+    }
+}
+
+Variant EmbeddedConnection::queryValue(const QString& sql, const ParamValues& params)
+{
+    std::unique_ptr<BackendCursor> cursor = openCursor(sql, params);
+    if (!cursor->next() || cursor->columnCount() == 0)
+        return Variant::null();
+    auto* embedded = static_cast<EmbeddedCursor*>(cursor.get());
+    switch (embedded->cellType(0)) {
+    case BackendCursor::CellType::Null:
+        return Variant::null();
+    case BackendCursor::CellType::Integer:
+        return Variant::fromDouble(static_cast<double>(embedded->cellInteger(0)));
+    case BackendCursor::CellType::Real:
+        return Variant::fromDouble(embedded->cellReal(0));
+    case BackendCursor::CellType::Text: {
+        const std::string_view t = embedded->cellText(0);
+        return Variant::fromString(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+    }
+    }
+    return Variant::null();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QString paramOf(const QStringList& params, const char* name)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+std::unique_ptr<Session> openEmbeddedSession(const QStringList& params)
+{
+    EmbeddedConnection::Options options;
+    options.path = paramOf(params, "SERVER NAME");
+    options.user = paramOf(params, "USER NAME");
+    if (options.path.isEmpty())
+        throw DatabaseError(QStringLiteral("ORA-12162: TNS:net service name is incorrectly specified"));
+    std::unique_ptr<EmbeddedConnection> connection = EmbeddedConnection::open(options);
+    if (const auto& check = RoutineRegistry::instance().loginCheck())
+        check(*connection, options.user, paramOf(params, "PASSWORD"));
+    return std::make_unique<Session>(std::move(connection));
+}
+
+namespace {
+
+// The embedded engine answers for the ORACLE driver: it speaks the dialect.
+const bool registered = [] {
+    Database::registerDriver(QStringLiteral("ORACLE"), openEmbeddedSession);
+    Database::registerDriver(QStringLiteral("EMBEDDED"), openEmbeddedSession);
+    return true;
+}();
+
+} // namespace
+
+} // namespace tavro::db::sqlite

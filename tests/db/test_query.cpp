@@ -1,0 +1,293 @@
+// The data layer the module's code talks to: named connections, queries with
+// parameters, fields, navigation and in-memory edits, on a real embedded file.
+
+#include "TestDatabase.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/FormatSettings.h"
+
+#include <QSignalSpy>
+
+using namespace tavro::db;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec({
+            "CREATE TABLE TAVRO_PCP.FAMILIA (CODIGO_FAMILIA NUMBER(6) PRIMARY KEY, DESCRICAO VARCHAR2(60), "
+            "ATIVO NUMBER(1), CRIADA DATE)",
+            "INSERT INTO TAVRO_PCP.FAMILIA VALUES (1, 'TRASEIRO', 1, TO_DATE('01/03/2026','DD/MM/YYYY'))",
+            "INSERT INTO TAVRO_PCP.FAMILIA VALUES (2, 'DIANTEIRO', 1, NULL)",
+            "INSERT INTO TAVRO_PCP.FAMILIA VALUES (3, 'MIUDOS', 0, NULL)",
+        });
+    }
+
+    TestDatabase db;
+};
+
+TEST_F(QueryTest, ConnectionIsFoundByNameInAnyCase)
+{
+    EXPECT_EQ(Database::find(QStringLiteral("data_base")), &db.database());
+    EXPECT_EQ(Database::find(QStringLiteral("DATA_BASE")), &db.database());
+    EXPECT_EQ(Database::find(QStringLiteral("outra")), nullptr);
+    Query q(QStringLiteral("DATA_BASE"));
+    q.sql().add(QStringLiteral("SELECT COUNT(*) N FROM TAVRO_PCP.FAMILIA"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("n")).asInteger(), 3);
+}
+
+TEST_F(QueryTest, FieldKindsFollowDeclaredTypesAndCodeDeclarations)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT CODIGO_FAMILIA, DESCRICAO, CRIADA, DECODE(:F,'A',CRIADA) DATA, 'x' TEXTO"));
+    q.sql().add(QStringLiteral("FROM TAVRO_PCP.FAMILIA ORDER BY CODIGO_FAMILIA"));
+    q.paramByName(QStringLiteral("f")).setAsString(QStringLiteral("A"));
+    q.setFieldKind(QStringLiteral("data"), FieldKind::DateTime);
+    q.open();
+    EXPECT_EQ(q.field(0).kind(), FieldKind::Float);
+    EXPECT_EQ(q.field(1).kind(), FieldKind::String);
+    EXPECT_EQ(q.field(2).kind(), FieldKind::DateTime);
+    EXPECT_EQ(q.field(3).kind(), FieldKind::DateTime);
+    EXPECT_EQ(q.field(4).kind(), FieldKind::Unknown);
+    // Numbers arrive as doubles; dates as date-times.
+    EXPECT_EQ(q.field(0).value().kind(), VariantKind::Double);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Data")).asDateTime(), DateTime::fromDate(2026, 3, 1));
+    EXPECT_EQ(q.field(4).value().kind(), VariantKind::String);
+}
+
+TEST_F(QueryTest, NavigationReadsFirstToLastAndBack)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT CODIGO_FAMILIA, DESCRICAO FROM TAVRO_PCP.FAMILIA ORDER BY 1"));
+    QSignalSpy opened(&q, &Query::afterOpen);
+    QSignalSpy scrolled(&q, &Query::afterScroll);
+    q.open();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    QStringList names;
+    for (; !q.eof(); q.next())
+        names.append(q.fieldByName(QStringLiteral("descricao")).asString());
+    EXPECT_EQ(names, (QStringList{"TRASEIRO", "DIANTEIRO", "MIUDOS"}));
+    EXPECT_EQ(q.recNo(), 3); // eof leaves the last row current
+    q.prior();
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("DIANTEIRO"));
+    EXPECT_FALSE(q.eof());
+    q.first();
+    EXPECT_TRUE(q.bof());
+    q.prior();
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(q.recordCount(), 3);
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.field(0).asInteger(), 3);
+    EXPECT_GE(scrolled.count(), 5);
+
+    EXPECT_TRUE(q.locate(QStringLiteral("DESCRICAO"), Variant(QStringLiteral("DIANTEIRO"))));
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+    // Text against a number column compares as a number.
+    EXPECT_TRUE(q.locate(QStringLiteral("CODIGO_FAMILIA"), Variant(QStringLiteral("3"))));
+    EXPECT_EQ(q.recNo(), 3);
+    EXPECT_FALSE(q.locate(QStringLiteral("DESCRICAO"), Variant(QStringLiteral("dianteiro"))));
+    EXPECT_EQ(q.recNo(), 3);
+}
+
+TEST_F(QueryTest, EmptyResultIsAtBothEnds)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT * FROM TAVRO_PCP.FAMILIA WHERE 1 = 0"));
+    q.open();
+    EXPECT_TRUE(q.isActive());
+    EXPECT_TRUE(q.bof());
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_EQ(q.fieldCount(), 4);
+    EXPECT_TRUE(q.field(0).isNull());
+    EXPECT_EQ(q.field(1).asString(), QString());
+}
+
+TEST_F(QueryTest, ParameterValuesSurviveTextChanges)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT DESCRICAO FROM TAVRO_PCP.FAMILIA"));
+    q.sql().add(QStringLiteral("WHERE ATIVO = :Ativo"));
+    q.paramByName(QStringLiteral("ATIVO")).setAsInteger(0);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("MIUDOS"));
+
+    QSignalSpy closed(&q, &Query::afterClose);
+    q.sql().add(QStringLiteral("ORDER BY DESCRICAO"));
+    EXPECT_FALSE(q.isActive()); // editing the text closed it
+    EXPECT_EQ(closed.count(), 1);
+    q.sql().set(1, QStringLiteral("WHERE ATIVO = :ativo AND CODIGO_FAMILIA > :minimo"));
+    q.paramByName(QStringLiteral("minimo")).setAsFloat(0);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+
+    EXPECT_THROW(q.paramByName(QStringLiteral("nao_existe")), Error);
+    q.sql().set(1, QStringLiteral("WHERE ATIVO = :ativo AND CODIGO_FAMILIA > :outro"));
+    try {
+        q.open();
+        FAIL() << "opened with an unbound parameter";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01008: not all variables bound"));
+    }
+    EXPECT_FALSE(q.isActive());
+}
+
+TEST_F(QueryTest, ParametersInsideLiteralsAndCommentsAreNotParameters)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT ':naoeh' TEXTO, \":tambem\" FROM (SELECT 1 \":tambem\" FROM DUAL) -- :comentario"));
+    q.sql().add(QStringLiteral("/* :outro */ WHERE 1 = :sim"));
+    EXPECT_EQ(q.paramCount(), 1);
+    EXPECT_EQ(q.param(0).name(), QStringLiteral("sim"));
+    q.paramByName(QStringLiteral("SIM")).setAsInteger(1);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral(":naoeh"));
+}
+
+TEST_F(QueryTest, EditsStayInMemoryAndVanishOnClose)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT 0 SEL, CODIGO_FAMILIA, DESCRICAO FROM TAVRO_PCP.FAMILIA ORDER BY 2"));
+    q.open();
+    QSignalSpy edited(&q, &Query::rowEdited);
+    q.next();
+    q.edit();
+    q.fieldByName(QStringLiteral("SEL")).setValue(Variant::fromInt32(1));
+    EXPECT_EQ(q.field(0).asInteger(), 1); // pending value reads back
+    q.post();
+    EXPECT_EQ(edited.count(), 1);
+    q.first();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+    q.next();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(q.valueAt(1, 0).toInt(), 1);
+
+    q.edit();
+    q.field(0).setValue(Variant::fromInt32(5));
+    q.cancel();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+
+    EXPECT_THROW(q.field(2).setValue(Variant(QStringLiteral("x"))), Error); // not editing
+    q.close();
+    q.open();
+    q.next();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+    EXPECT_EQ(db.connection().queryValue(QStringLiteral("SELECT DESCRICAO FROM TAVRO_PCP.FAMILIA WHERE CODIGO_FAMILIA = 2")).toString(),
+              QStringLiteral("DIANTEIRO"));
+}
+
+TEST_F(QueryTest, DisplayFormatsApplyToTheTextShown)
+{
+    FormatSettings saved = FormatSettings::global();
+    FormatSettings::global().decimalSeparator = QLatin1Char(',');
+    FormatSettings::global().thousandSeparator = QLatin1Char('.');
+    FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    FormatSettings::global().dateSeparator = QLatin1Char('/');
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("SELECT 1234567.8915 PESO, 0 ZERO, NULL NADA, CRIADA FROM TAVRO_PCP.FAMILIA WHERE CODIGO_FAMILIA = 1"));
+    q.open();
+    q.fieldByName(QStringLiteral("PESO")).setDisplayFormat(QStringLiteral("##,###,##0.000"));
+    q.fieldByName(QStringLiteral("ZERO")).setDisplayFormat(QStringLiteral("##,###,##0.000"));
+    q.fieldByName(QStringLiteral("NADA")).setDisplayFormat(QStringLiteral("0"));
+    EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1.234.567,892"));
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1234567,8915"));
+    EXPECT_EQ(q.field(1).displayText(), QStringLiteral("0,000"));
+    EXPECT_EQ(q.field(2).displayText(), QString());
+    EXPECT_EQ(q.field(3).displayText(), QStringLiteral("01/03/2026"));
+    EXPECT_EQ(q.displayTextAt(0, 0), QStringLiteral("1.234.567,892"));
+    FormatSettings::global() = saved;
+}
+
+TEST_F(QueryTest, ExecSqlCommitsEachStatement)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.sql().add(QStringLiteral("UPDATE TAVRO_PCP.FAMILIA SET ATIVO = :a WHERE CODIGO_FAMILIA <> 3"));
+    q.paramByName(QStringLiteral("a")).setAsInteger(0);
+    EXPECT_EQ(q.execSQL(), 2);
+    // A second connection to the same file sees it at once.
+    tavro::db::sqlite::EmbeddedConnection::Options o;
+    o.path = db.path();
+    o.user = QStringLiteral("outro");
+    auto other = tavro::db::sqlite::EmbeddedConnection::open(o);
+    EXPECT_EQ(other->queryValue(QStringLiteral("SELECT SUM(ATIVO) FROM TAVRO_PCP.FAMILIA")).toInt(), 0);
+}
+
+TEST_F(QueryTest, UniDirectionalKeepsOnlyTheCurrentRow)
+{
+    Query q(QStringLiteral("Data_Base"));
+    q.setUniDirectional(true);
+    q.sql().add(QStringLiteral("SELECT CODIGO_FAMILIA FROM TAVRO_PCP.FAMILIA ORDER BY 1"));
+    q.open();
+    double sum = 0;
+    for (; !q.eof(); q.next())
+        sum += q.field(0).asFloat();
+    EXPECT_EQ(sum, 6);
+    EXPECT_THROW(q.first(), Error);
+}
+
+TEST_F(QueryTest, AfterConnectRunsOnlyWhenOpenedFromParameters)
+{
+    Database second;
+    second.setDatabaseName(QStringLiteral("Segunda"));
+    second.setParams({QStringLiteral("SERVER NAME=") + db.path(), QStringLiteral("USER NAME=fulano")});
+    int hooks = 0;
+    second.setAfterConnect([&](Database& d) {
+        ++hooks;
+        EXPECT_EQ(d.session()->user(), QStringLiteral("FULANO"));
+    });
+    second.open();
+    EXPECT_EQ(hooks, 1);
+    second.close();
+    EXPECT_FALSE(second.isOpen());
+
+    // Adopting the host's session runs no hook, and releasing it leaves it open.
+    Session* host = db.database().session();
+    second.adoptHandle(host);
+    EXPECT_EQ(hooks, 1);
+    Query q(QStringLiteral("segunda"));
+    q.sql().add(QStringLiteral("SELECT USER U FROM DUAL"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("TESTER"));
+    second.releaseHandle();
+    EXPECT_FALSE(q.isActive()); // its datasets were closed
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(host->user(), QStringLiteral("TESTER"));
+    EXPECT_EQ(db.connection().queryValue(QStringLiteral("SELECT COUNT(*) FROM TAVRO_PCP.FAMILIA")).toInt(), 3);
+
+    // A query on a closed connection opens it from its parameters.
+    q.open();
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("FULANO"));
+}
+
+TEST_F(QueryTest, ClosingTheConnectionClosesItsQueries)
+{
+    Query a(QStringLiteral("Data_Base"));
+    a.sql().add(QStringLiteral("SELECT * FROM TAVRO_PCP.FAMILIA"));
+    Query b(QStringLiteral("Data_Base"));
+    b.sql().add(QStringLiteral("SELECT * FROM TAVRO_PCP.FAMILIA"));
+    a.open();
+    b.open();
+    db.database().closeDatasets();
+    EXPECT_FALSE(a.isActive());
+    EXPECT_FALSE(b.isActive());
+    EXPECT_TRUE(db.database().isOpen());
+}
+
+TEST(DatabaseTest, MissingFileIsAnErrorWithoutCreate)
+{
+    Database d;
+    d.setDatabaseName(QStringLiteral("Ausente"));
+    d.setParams({QStringLiteral("SERVER NAME=/nonexistent/dir/none.db")});
+    EXPECT_THROW(d.open(), DatabaseError);
+    EXPECT_FALSE(d.isOpen());
+}
+
+} // namespace
