@@ -12,6 +12,9 @@
 
 namespace tavro::db {
 
+class RowStore;
+struct RowStoreCell;
+
 // Field data kinds as the data layer delivers them: numbers always arrive as
 // doubles (the driver's BCD and integer modes are off), dates as DateTime.
 enum class FieldKind { Unknown, Float, String, DateTime, Integer, Boolean };
@@ -43,6 +46,9 @@ public:
     virtual qint64 cellInteger(int index) const = 0;
     virtual double cellReal(int index) const = 0;
     virtual std::string_view cellText(int index) const = 0; // UTF-8, valid until next()
+    // Copies every cell of the current row into `cells`, text into `store`:
+    // one call per row on the path that reads large results.
+    virtual void readRow(RowStoreCell* cells, RowStore& store) const;
 };
 
 // The server side of one database session.

@@ -172,9 +172,7 @@ void Query::open()
     for (int i = columns - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[i].fieldName().toUpper(), i);
 
-    m_cells.clear();
-    m_text.clear();
-    m_rowCount = 0;
+    m_store.reset(columns);
     m_rowBase = 0;
     m_active = true;
     m_edited.clear();
@@ -190,7 +188,7 @@ void Query::open()
         close();
         throw;
     }
-    if (m_rowCount > 0)
+    if (m_store.rowCount() > 0)
         emit rowsFetched(0, 0);
     emit afterOpen();
     emit afterScroll();
@@ -208,11 +206,7 @@ void Query::close()
     }
     m_fields.clear();
     m_fieldIndex.clear();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
-    m_text.clear();
-    m_text.shrink_to_fit();
-    m_rowCount = 0;
+    m_store.release();
     m_rowBase = 0;
     m_current = -1;
     m_bof = m_eof = true;
@@ -237,42 +231,13 @@ bool Query::fetchRow()
         m_cursor.reset();
         return false;
     }
-    const int columns = static_cast<int>(m_fields.size());
-    if (m_uniDirectional && m_rowCount > 0) {
+    if (m_uniDirectional && m_store.rowCount() > 0) {
         // Keep only the row just read.
-        m_rowBase += m_rowCount;
-        m_rowCount = 0;
-        m_cells.clear();
-        m_text.clear();
+        m_rowBase += m_store.rowCount();
+        m_store.clear();
         m_edited.clear();
     }
-    const size_t base = m_cells.size();
-    m_cells.resize(base + columns);
-    Cell* cells = m_cells.data() + base;
-    for (int i = 0; i < columns; ++i) {
-        Cell& c = cells[i];
-        c.type = m_cursor->cellType(i);
-        c.length = 0;
-        switch (c.type) {
-        case BackendCursor::CellType::Null:
-            c.integer = 0;
-            break;
-        case BackendCursor::CellType::Integer:
-            c.integer = m_cursor->cellInteger(i);
-            break;
-        case BackendCursor::CellType::Real:
-            c.real = m_cursor->cellReal(i);
-            break;
-        case BackendCursor::CellType::Text: {
-            const std::string_view t = m_cursor->cellText(i);
-            c.offset = m_text.size();
-            c.length = static_cast<quint32>(t.size());
-            m_text.append(t);
-            break;
-        }
-        }
-    }
-    ++m_rowCount;
+    m_cursor->readRow(m_store.appendRow(), m_store);
     return true;
 }
 
@@ -280,17 +245,17 @@ void Query::fetchAll()
 {
     if (!m_cursor)
         return;
-    const int before = m_rowBase + m_rowCount;
+    const int before = fetchedRowCount();
     while (fetchRow()) {
     }
-    const int after = m_rowBase + m_rowCount;
+    const int after = fetchedRowCount();
     if (after > before)
         emit rowsFetched(before, after - 1);
 }
 
 int Query::fetchMore(int rows)
 {
-    const int before = m_rowBase + m_rowCount;
+    const int before = fetchedRowCount();
     int got = 0;
     while (got < rows && fetchRow())
         ++got;
@@ -301,22 +266,17 @@ int Query::fetchMore(int rows)
 
 int Query::fetchedRowCount() const
 {
-    return m_rowBase + m_rowCount;
+    return m_rowBase + m_store.rowCount();
 }
 
-int Query::storedIndex(int row) const
+void Query::throwRowOutOfRange(int row)
 {
-    const int index = row - m_rowBase;
-    if (index < 0 || index >= m_rowCount)
-        throw Error(QStringLiteral("Registro %1 fora do alcance").arg(row + 1));
-    return index;
+    throw Error(QStringLiteral("Registro %1 fora do alcance").arg(row + 1));
 }
 
-const Query::Cell& Query::cellAt(int row, int column) const
+void Query::throwColumnOutOfRange(int column)
 {
-    if (column < 0 || column >= static_cast<int>(m_fields.size()))
-        throw Error(QStringLiteral("Campo %1 fora do alcance").arg(column));
-    return m_cells[static_cast<size_t>(storedIndex(row)) * m_fields.size() + column];
+    throw Error(QStringLiteral("Campo %1 fora do alcance").arg(column));
 }
 
 Variant Query::cellValue(int row, int column) const
@@ -326,7 +286,7 @@ Variant Query::cellValue(int row, int column) const
         if (it != m_edited.constEnd())
             return *it;
     }
-    const Cell& c = cellAt(row, column);
+    const RowStore::Cell& c = cellAt(row, column);
     const FieldKind kind = m_fields[column].kind();
     switch (c.type) {
     case BackendCursor::CellType::Null:
@@ -344,7 +304,7 @@ Variant Query::cellValue(int row, int column) const
             return Variant::fromString(FormatSettings::global().floatToStr(c.real));
         return Variant::fromDouble(c.real);
     case BackendCursor::CellType::Text:
-        return Variant::fromString(QString::fromUtf8(m_text.data() + c.offset, c.length));
+        return Variant::fromString(QString::fromUtf8(c.text, c.length));
     }
     return Variant::null();
 }
@@ -569,17 +529,33 @@ Variant Field::value() const
 
 bool Field::isNull() const
 {
+    if (const RowStore::Cell* c = m_query->plainCurrentCell(m_index))
+        return c->type == BackendCursor::CellType::Null;
     return value().isEmptyOrNull();
 }
 
 QString Field::asString() const
 {
+    if (const RowStore::Cell* c = m_query->plainCurrentCell(m_index)) {
+        if (c->type == BackendCursor::CellType::Null)
+            return QString();
+        if (c->type == BackendCursor::CellType::Text)
+            return QString::fromUtf8(c->text, c->length);
+    }
     const Variant v = value();
     return v.isEmptyOrNull() ? QString() : v.toString(FormatSettings::global());
 }
 
 double Field::asFloat() const
 {
+    if (const RowStore::Cell* c = m_query->plainCurrentCell(m_index)) {
+        if (c->type == BackendCursor::CellType::Real)
+            return c->real;
+        if (c->type == BackendCursor::CellType::Integer)
+            return static_cast<double>(c->integer);
+        if (c->type == BackendCursor::CellType::Null)
+            return 0.0;
+    }
     const Variant v = value();
     return v.isEmptyOrNull() ? 0.0 : v.toDouble();
 }
@@ -592,6 +568,14 @@ int Field::asInteger() const
 
 DateTime Field::asDateTime() const
 {
+    if (const RowStore::Cell* c = m_query->plainCurrentCell(m_index)) {
+        if (c->type == BackendCursor::CellType::Real)
+            return DateTime(c->real);
+        if (c->type == BackendCursor::CellType::Integer)
+            return DateTime(static_cast<double>(c->integer));
+        if (c->type == BackendCursor::CellType::Null)
+            return DateTime();
+    }
     const Variant v = value();
     return v.isEmptyOrNull() ? DateTime() : v.toDateTime();
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlLines.h"
 #include "platform/db/Variant.h"
 
@@ -96,6 +97,7 @@ public:
 
     // Used by Field.
     Variant currentValue(int column) const;
+    friend class Field;
     void setCurrentValue(int column, const Variant& value);
 
 signals:
@@ -106,16 +108,6 @@ signals:
     void rowEdited(int row);
 
 private:
-    struct Cell {
-        union {
-            qint64 integer;
-            double real;
-            quint64 offset;
-        };
-        quint32 length;
-        BackendCursor::CellType type;
-    };
-
     void statementChanged();
     void refreshParams();
     ParamValues boundParams();
@@ -123,9 +115,29 @@ private:
     bool fetchRow();
     void fetchAll();
     void setCurrent(int row);
-    const Cell& cellAt(int row, int column) const;
+    [[noreturn]] static void throwRowOutOfRange(int row);
+    [[noreturn]] static void throwColumnOutOfRange(int column);
+    const RowStore::Cell& cellAt(int row, int column) const
+    {
+        if (column < 0 || column >= m_store.columnCount())
+            throwColumnOutOfRange(column);
+        return m_store.at(storedIndex(row), column);
+    }
+    // The stored cell of the current row when no in-memory edit hides it.
+    const RowStore::Cell* plainCurrentCell(int column) const
+    {
+        if (!m_active || m_current < 0 || m_editing || !m_edited.isEmpty())
+            return nullptr;
+        return &cellAt(m_current, column);
+    }
     Variant cellValue(int row, int column) const;
-    int storedIndex(int row) const;
+    int storedIndex(int row) const
+    {
+        const int index = row - m_rowBase;
+        if (index < 0 || index >= m_store.rowCount())
+            throwRowOutOfRange(row);
+        return index;
+    }
 
     QString m_databaseName;
     SqlLines m_sql;
@@ -141,9 +153,7 @@ private:
     std::deque<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // upper-cased name -> index (first wins)
 
-    std::vector<Cell> m_cells;   // row-major
-    std::string m_text;          // UTF-8 of every text cell
-    int m_rowCount = 0;          // rows read so far (1 at most when unidirectional)
+    RowStore m_store;            // rows read so far (one at most when unidirectional)
     int m_rowBase = 0;           // absolute number of the first stored row
     int m_current = -1;
     bool m_bof = true;

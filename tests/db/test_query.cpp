@@ -232,6 +232,47 @@ TEST_F(QueryTest, UniDirectionalKeepsOnlyTheCurrentRow)
     EXPECT_THROW(q.first(), Error);
 }
 
+TEST_F(QueryTest, LargeResultsKeepEveryValue)
+{
+    // Enough rows to span several cell blocks and text chunks, with a text
+    // larger than a chunk and nulls in between.
+    db.exec({"CREATE TABLE TAVRO_PCP.MUITOS (ID NUMBER(10), TEXTO VARCHAR2(4000), VALOR NUMBER(12,3))"});
+    auto textOf = [](int i) {
+        if (i == 1500)
+            return QString(300 * 1024, QLatin1Char('x'));
+        return i % 7 == 0 ? QString() : QStringLiteral("corte %1 ").arg(i).repeated(1 + i % 5);
+    };
+    db.connection().transaction([&] {
+        for (int i = 0; i < 3000; ++i) {
+            db.connection().execute(QStringLiteral("INSERT INTO TAVRO_PCP.MUITOS VALUES (:i, :t, :v)"),
+                                    {{QStringLiteral("i"), Variant::fromInt32(i)},
+                                     {QStringLiteral("t"), Variant::fromString(textOf(i))},
+                                     {QStringLiteral("v"), i % 11 == 0 ? Variant::null() : Variant::fromDouble(i * 0.5)}});
+        }
+    });
+    for (const bool uni : {false, true}) {
+        Query q(QStringLiteral("Data_Base"));
+        q.setUniDirectional(uni);
+        q.sql().add(QStringLiteral("SELECT ID, TEXTO, VALOR FROM TAVRO_PCP.MUITOS ORDER BY ID"));
+        q.open();
+        int i = 0;
+        for (; !q.eof(); q.next(), ++i) {
+            ASSERT_EQ(q.field(0).asInteger(), i);
+            ASSERT_EQ(q.field(1).asString(), textOf(i)) << i;
+            ASSERT_EQ(q.field(2).isNull(), i % 11 == 0) << i;
+            if (i % 11 != 0) {
+                ASSERT_EQ(q.field(2).asFloat(), i * 0.5);
+            }
+        }
+        EXPECT_EQ(i, 3000);
+        if (!uni) {
+            // Cached rows stay readable in any order.
+            EXPECT_EQ(q.valueAt(1500, 1).toString().size(), 300 * 1024);
+            EXPECT_EQ(q.valueAt(3, 1).toString(), textOf(3));
+        }
+    }
+}
+
 TEST_F(QueryTest, AfterConnectRunsOnlyWhenOpenedFromParameters)
 {
     Database second;

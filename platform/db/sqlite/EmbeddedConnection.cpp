@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleTranslator.h"
@@ -340,6 +341,38 @@ public:
         return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
     }
 
+    void readRow(RowStoreCell* cells, RowStore& store) const override
+    {
+        const int columns = static_cast<int>(m_columns.size());
+        for (int i = 0; i < columns; ++i) {
+            sqlite3_value* v = sqlite3_column_value(m_stmt, i);
+            RowStoreCell& c = cells[i];
+            c.length = 0;
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                c.type = CellType::Integer;
+                c.integer = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                c.type = CellType::Real;
+                c.real = sqlite3_value_double(v);
+                break;
+            case SQLITE_NULL:
+                c.type = CellType::Null;
+                c.integer = 0;
+                break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int bytes = sqlite3_value_bytes(v);
+                c.type = CellType::Text;
+                c.text = store.storeText({text ? text : "", static_cast<size_t>(bytes)});
+                c.length = static_cast<quint32>(bytes);
+                break;
+            }
+            }
+        }
+    }
+
 private:
     EmbeddedConnection& m_connection;
     std::shared_ptr<PreparedStatement> m_prepared;
@@ -382,7 +415,8 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     registerOracleFunctions(db, &connection->m_state);
     sqlite3_create_function_v2(db, "ora_call", -1, SQLITE_UTF8, connection.get(), oraCall, nullptr, nullptr, nullptr);
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA synchronous = NORMAL",
-                               "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -65536"}) {
+                               "PRAGMA temp_store = MEMORY", "PRAGMA cache_size = -65536",
+                               "PRAGMA mmap_size = 1073741824"}) {
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     }
     if (!options.readOnly && options.path != QLatin1String(":memory:"))

@@ -256,7 +256,7 @@ std::optional<double> oracleTextToNumber(QStringView text, const NlsSettings& nl
     if (i != n)
         return std::nullopt;
     if (plain.front() == '.' || (plain.size() > 1 && plain[0] == '-' && plain[1] == '.'))
-        plain.insert(plain.front() == '-' ? 1 : 0, "0");
+        plain.insert(plain.begin() + (plain.front() == '-' ? 1 : 0), '0');
     return readPlainNumber(plain);
 }
 
@@ -575,7 +575,7 @@ std::optional<double> parseOracleNumber(QStringView text, QStringView format,
         || fracDigits > static_cast<int>(m.fraction.size()))
         return invalid();
     if (intDigits == 0)
-        plain.insert(negative ? 1 : 0, "0");
+        plain.insert(plain.begin() + (negative ? 1 : 0), '0');
     if (plain.back() == '.')
         plain.pop_back();
     if (auto v = readPlainNumber(plain))
