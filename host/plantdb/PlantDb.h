@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace tavro::db::sqlite {
+class EmbeddedConnection;
+}
+
+// The embedded plant database: the schema the deboning screens read, a tiny
+// fixed fixture for statement tests and a generator of a sample plant.
+namespace tavro::plantdb {
+
+using db::sqlite::EmbeddedConnection;
+
+// The sample plant's users. The demo user's name is a setting of the host and
+// the tools; this is its default.
+inline QString defaultDemoUser() { return QStringLiteral("DEMO"); }
+inline QString supervisorUser() { return QStringLiteral("SUPERVISOR"); }
+
+// Companies of the sample plant (the small fixture has 1 to 3, 3 hidden).
+inline constexpr int kMainCompany = 1;        // production by location set (1)
+inline constexpr int kUnsetLocationCompany = 2; // PRODUCAO_POR_LOCAL null
+inline constexpr int kNoParametersCompany = 3;  // no TAVRO_PCP.PARAMETROS row
+inline constexpr int kHiddenCompany = 4;      // the demo user may not see it
+// A location id that lots and weighings carry but LOCAL_PRODUCAO lacks.
+inline constexpr int kOrphanLocation = 99;
+
+struct PlantOptions {
+    quint64 seed = 1;
+    // About `scale` months from `start`, with the daily volume multiplied by
+    // `scale` as well: 1 is a month of a mid-sized plant, 12 a year of a busy one.
+    int scale = 1;
+    QDate start = QDate(2026, 11, 1);
+    QString demoUser = defaultDemoUser();
+    // Told after each generated month ("11/2026"); may be empty.
+    std::function<void(const QString&)> progress;
+};
+
+// First and last day the generated plant covers.
+struct PlantPeriod {
+    QDate first;
+    QDate last;
+};
+PlantPeriod plantPeriod(const PlantOptions& options);
+
+struct TableCount {
+    QString table; // "SCHEMA.TABLE"
+    qint64 rows = 0;
+};
+
+enum class SchemaPart { TablesAndViews = 1, Indexes = 2, All = 3 };
+
+// The Oracle script of the schema and of the small fixture.
+QString schemaScript();
+QString smallFixtureScript();
+// Tables of the schema, parents before children; views apart.
+QStringList tableNames();
+QStringList viewNames();
+
+// Runs an Oracle script statement by statement. A failing statement throws
+// DatabaseError naming its line in the script.
+void runScript(EmbeddedConnection& connection, const QString& script);
+
+// Creates the schema's objects on a database that has none of them.
+void createSchema(EmbeddedConnection& connection, SchemaPart part = SchemaPart::All);
+
+// Loads the small fixed fixture into a database holding the schema and no rows.
+void buildSmallFixture(EmbeddedConnection& connection);
+
+// Fills the schema's tables (which must exist and be empty) with the sample
+// plant. Same options, same rows.
+void generateSamplePlant(EmbeddedConnection& connection, const PlantOptions& options);
+
+// Schema, sample plant, indexes and planner statistics on a new database.
+void createSamplePlant(EmbeddedConnection& connection, const PlantOptions& options);
+
+// Rows per table, in the order of tableNames().
+QList<TableCount> countRows(EmbeddedConnection& connection);
+
+} // namespace tavro::plantdb

@@ -1,0 +1,136 @@
+// tavro-plantdb: writes a new embedded plant database.
+//
+//   tavro-plantdb create FILE [--scale N] [--seed S] [--start DD/MM/YYYY]
+//                             [--demo-user NAME] [--force]
+//   tavro-plantdb schema FILE [--force]
+//   tavro-plantdb fixture FILE [--force]
+//
+// "create" writes the schema and the sample plant, "schema" the schema with
+// no rows, "fixture" the schema and the small fixed fixture. Each prints one
+// line per table, "SCHEMA.TABLE rows", on standard output.
+
+#include "host/plantdb/PlantDb.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace tavro;
+
+namespace {
+
+const char kUsage[] =
+    "usage: tavro-plantdb create FILE [--scale N] [--seed S] [--start DD/MM/YYYY] [--demo-user NAME] [--force]\n"
+    "       tavro-plantdb schema FILE [--force]\n"
+    "       tavro-plantdb fixture FILE [--force]\n";
+
+int usage(const QString& problem = {})
+{
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(problem));
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+void removeDatabase(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    const QString command = args.takeFirst();
+    const QString path = args.takeFirst();
+    if (command != u"create" && command != u"schema" && command != u"fixture")
+        return usage(QStringLiteral("unknown command %1").arg(command));
+
+    plantdb::PlantOptions options;
+    bool force = false;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == u"--force") {
+            force = true;
+            continue;
+        }
+        const bool takesValue = option == u"--scale" || option == u"--seed" || option == u"--start"
+            || option == u"--demo-user";
+        if (!takesValue || command != u"create")
+            return usage(QStringLiteral("unknown option %1").arg(option));
+        if (args.isEmpty())
+            return usage(QStringLiteral("%1 needs a value").arg(option));
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (option == u"--scale") {
+            options.scale = value.toInt(&ok);
+            ok = ok && options.scale >= 1;
+        } else if (option == u"--seed") {
+            options.seed = value.toULongLong(&ok);
+        } else if (option == u"--start") {
+            options.start = QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
+            ok = options.start.isValid();
+        } else {
+            options.demoUser = value.trimmed().toUpper();
+            ok = !options.demoUser.isEmpty();
+        }
+        if (!ok)
+            return usage(QStringLiteral("invalid value for %1: %2").arg(option, value));
+    }
+
+    if (QFileInfo::exists(path)) {
+        if (!force) {
+            std::fprintf(stderr, "tavro-plantdb: %s already exists (use --force to replace it)\n", qPrintable(path));
+            return 1;
+        }
+        removeDatabase(path);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        QList<plantdb::TableCount> counts;
+        {
+            auto connection = db::sqlite::EmbeddedConnection::open({path, options.demoUser, true, false});
+            if (command == u"create") {
+                options.progress = [](const QString& month) {
+                    std::fprintf(stderr, "tavro-plantdb: %s generated\n", qPrintable(month));
+                };
+                plantdb::createSamplePlant(*connection, options);
+            } else {
+                plantdb::createSchema(*connection);
+                if (command == u"fixture")
+                    plantdb::buildSmallFixture(*connection);
+            }
+            counts = plantdb::countRows(*connection);
+        }
+        QTextStream out(stdout);
+        for (const plantdb::TableCount& count : counts)
+            out << count.table << ' ' << count.rows << '\n';
+        out.flush();
+        std::fflush(stdout);
+        std::fprintf(stderr, "tavro-plantdb: %s written in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
+        return 0;
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(e.message()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavro-plantdb: %s\n", e.what());
+    }
+    // A half-written database is of no use to anyone.
+    removeDatabase(path);
+    return 1;
+}
