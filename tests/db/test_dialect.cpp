@@ -1,6 +1,7 @@
 // The Oracle constructs the module's statements rely on, run end to end on
 // the embedded engine through Query: each case is what an Oracle server gives.
 
+#include "tests/common/QtPrinters.h"
 #include "TestDatabase.h"
 
 #include "platform/db/Errors.h"

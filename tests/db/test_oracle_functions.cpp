@@ -1,3 +1,4 @@
+#include "tests/common/QtPrinters.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/OracleFunctions.h"

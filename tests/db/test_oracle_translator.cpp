@@ -1,3 +1,4 @@
+#include "tests/common/QtPrinters.h"
 #include "platform/db/sqlite/OracleTranslator.h"
 
 #include "platform/db/Errors.h"
@@ -316,10 +317,13 @@ TEST(OracleTranslator, ImplicitConversionsFollowTheColumnClass)
          "A NOT BETWEEN 1 AND ora_implicit_number('9')"},
         {"select * from t where a in (1, '2', :p)",
          "SELECT * FROM T WHERE A IN (1, ora_implicit_number('2'), ora_implicit_number(?1))"},
-        // Text columns, other expressions and non-text values are left alone.
+        // Text columns and non-text values are left alone; computed numbers
+        // and dates convert like their columns.
         {"select * from t where b = :p and b = 1 and a = 1 and d = sysdate and nvl(a, 0) = :q and trunc(d) = :r",
-         "SELECT * FROM T WHERE B = ?1 AND B = 1 AND A = 1 AND D = ora_sysdate() AND ifnull(A, 0) = ?2 AND "
-         "TRUNC(D) = ?3"},
+         "SELECT * FROM T WHERE B = ?1 AND B = 1 AND A = 1 AND D = ora_sysdate() AND ifnull(A, 0) = "
+         "ora_implicit_number(?2) AND TRUNC(D) = ora_implicit_date(?3)"},
+        {"select to_char(d), to_char(a), 'em ' || (d + 1) from t",
+         R"~(SELECT ora_date_text(D) AS "TO_CHAR(D)", TO_CHAR(A) AS "TO_CHAR(A)", ora_concat('em ', ora_date_text((D + 1))) AS "'em '||(D+1)" FROM T)~"},
         // Resolved through correlation, derived tables and the FROM list of unqualified names.
         {"select * from t x where exists (select 1 from u where u.c = x.a and x.d > :d)",
          R"~(SELECT * FROM T X WHERE EXISTS (SELECT 1 AS "1" FROM U WHERE U.C = X.A AND X.D > ora_implicit_date(?1)))~"},

@@ -1,6 +1,7 @@
 // The data layer the module's code talks to: named connections, queries with
 // parameters, fields, navigation and in-memory edits, on a real embedded file.
 
+#include "tests/common/QtPrinters.h"
 #include "TestDatabase.h"
 
 #include "platform/db/Errors.h"
@@ -42,7 +43,8 @@ TEST_F(QueryTest, ConnectionIsFoundByNameInAnyCase)
 TEST_F(QueryTest, FieldKindsFollowDeclaredTypesAndCodeDeclarations)
 {
     Query q(QStringLiteral("Data_Base"));
-    q.sql().add(QStringLiteral("SELECT CODIGO_FAMILIA, DESCRICAO, CRIADA, DECODE(:F,'A',CRIADA) DATA, 'x' TEXTO"));
+    q.sql().add(QStringLiteral("SELECT CODIGO_FAMILIA, DESCRICAO, CRIADA, DECODE(:F,'A',CRIADA) DATA, 'x' TEXTO,"));
+    q.sql().add(QStringLiteral("  TRUNC(SYSDATE) + 1 AMANHA, COUNT(1) OVER() N, DECODE(:F, 'A', :F) INCERTO"));
     q.sql().add(QStringLiteral("FROM TAVRO_PCP.FAMILIA ORDER BY CODIGO_FAMILIA"));
     q.paramByName(QStringLiteral("f")).setAsString(QStringLiteral("A"));
     q.setFieldKind(QStringLiteral("data"), FieldKind::DateTime);
@@ -51,7 +53,11 @@ TEST_F(QueryTest, FieldKindsFollowDeclaredTypesAndCodeDeclarations)
     EXPECT_EQ(q.field(1).kind(), FieldKind::String);
     EXPECT_EQ(q.field(2).kind(), FieldKind::DateTime);
     EXPECT_EQ(q.field(3).kind(), FieldKind::DateTime);
-    EXPECT_EQ(q.field(4).kind(), FieldKind::Unknown);
+    // Computed columns take the kind the engine can tell from the expression.
+    EXPECT_EQ(q.field(4).kind(), FieldKind::String);
+    EXPECT_EQ(q.field(5).kind(), FieldKind::DateTime);
+    EXPECT_EQ(q.field(6).kind(), FieldKind::Float);
+    EXPECT_EQ(q.field(7).kind(), FieldKind::Unknown);
     // Numbers arrive as doubles; dates as date-times.
     EXPECT_EQ(q.field(0).value().kind(), VariantKind::Double);
     EXPECT_EQ(q.fieldByName(QStringLiteral("Data")).asDateTime(), DateTime::fromDate(2026, 3, 1));

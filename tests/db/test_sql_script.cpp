@@ -1,3 +1,4 @@
+#include "tests/common/QtPrinters.h"
 #include "platform/db/SqlScript.h"
 
 #include <gtest/gtest.h>

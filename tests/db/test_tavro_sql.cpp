@@ -1,5 +1,6 @@
 // The administrator's shell, run as a program.
 
+#include "tests/common/QtPrinters.h"
 #include <QProcess>
 #include <QTemporaryDir>
 

@@ -1,3 +1,4 @@
+#include "tests/common/QtPrinters.h"
 #include "platform/db/Variant.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FormatSettings.h"

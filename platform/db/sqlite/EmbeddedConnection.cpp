@@ -56,6 +56,26 @@ ColumnClass classOfDeclaredType(const QString& declared)
     return ColumnClass::Unknown;
 }
 
+// The kind of a computed result column, as the translator could tell it.
+FieldKind kindOfClass(const std::vector<std::pair<QString, ColumnClass>>& classes, const QString& name)
+{
+    for (const auto& [column, cls] : classes) {
+        if (column != name)
+            continue;
+        switch (cls) {
+        case ColumnClass::Date:
+            return FieldKind::DateTime;
+        case ColumnClass::Number:
+            return FieldKind::Float;
+        case ColumnClass::Text:
+            return FieldKind::String;
+        case ColumnClass::Unknown:
+            return FieldKind::Unknown;
+        }
+    }
+    return FieldKind::Unknown;
+}
+
 void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v)
 {
     switch (v.kind()) {
@@ -291,6 +311,8 @@ public:
             ColumnInfo info;
             info.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
             info.kind = kindOfDeclaredType(sqlite3_column_decltype(m_stmt, i));
+            if (info.kind == FieldKind::Unknown)
+                info.kind = kindOfClass(m_prepared->translation.steps[0].resultClasses, info.name);
             m_columns.push_back(std::move(info));
         }
     }

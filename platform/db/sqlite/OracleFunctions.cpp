@@ -373,6 +373,18 @@ void oraImplicitDate(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
 }
 
+// A date turned into text implicitly (TO_CHAR without a format, ||): the
+// session's date format, as the server writes it.
+void oraDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultText(ctx, oracleDateToText(sqlite3_value_double(argv[0]), session(ctx).nls.dateFormat));
+}
+
 void oraImplicitNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -1214,6 +1226,7 @@ const FunctionSpec kFunctions[] = {
     {"ora_user", 0, 0, oraUser, false},
     {"ora_implicit_date", 1, 1, oraImplicitDate, true},
     {"ora_implicit_number", 1, 1, oraImplicitNumber, true},
+    {"ora_date_text", 1, 1, oraDateText, true},
     {"upper", 1, 1, fnUpper, true},
     {"lower", 1, 1, fnLower, true},
     {"initcap", 1, 1, fnInitcap, true},

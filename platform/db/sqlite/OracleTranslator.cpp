@@ -276,6 +276,9 @@ private:
 
     // Column classes for the implicit conversions.
     ColumnClass columnClass(const Expr& expr, const Scope& scope, int depth = 0) const;
+    // The class of any expression, as far as it can be told without running it.
+    ColumnClass expressionClass(const Expr& expr, const Scope& scope, int depth = 0) const;
+    void resultClasses(const Query& query, std::vector<std::pair<QString, ColumnClass>>& out) const;
     ColumnClass itemColumnClass(const ScopeItem& item, const Ident& column, int depth) const;
     ColumnClass outputColumnClass(const Query& query, const Ident& column, int depth) const;
     int entryOf(const Expr& column, const Scope& scope) const;
@@ -455,6 +458,124 @@ ColumnClass Translator::columnClass(const Expr& expr, const Scope& scope, int de
     return ColumnClass::Unknown;
 }
 
+ColumnClass Translator::expressionClass(const Expr& e, const Scope& scope, int depth) const
+{
+    if (depth > 32)
+        return ColumnClass::Unknown;
+    auto classOf = [&](const Expr& x) { return expressionClass(x, scope, depth + 1); };
+    // The first branch whose class is known decides, as the server takes the
+    // type of the first result.
+    auto firstKnown = [&](std::size_t from, std::size_t step, std::size_t end) {
+        for (std::size_t i = from; i < end; i += step) {
+            const ColumnClass c = classOf(*e.args[i]);
+            if (c != ColumnClass::Unknown)
+                return c;
+        }
+        return ColumnClass::Unknown;
+    };
+    switch (e.kind) {
+    case ExprKind::Column:
+        return columnClass(e, scope, depth);
+    case ExprKind::String:
+        return ColumnClass::Text;
+    case ExprKind::Number:
+        return ColumnClass::Number;
+    case ExprKind::Paren:
+        return e.args.size() == 1 ? classOf(*e.args[0]) : ColumnClass::Unknown;
+    case ExprKind::Unary:
+        return ColumnClass::Number;
+    case ExprKind::Binary: {
+        if (e.op == u"||")
+            return ColumnClass::Text;
+        if (e.op == u"+" || e.op == u"-") {
+            const ColumnClass left = classOf(*e.args[0]);
+            const ColumnClass right = classOf(*e.args[1]);
+            if (left == ColumnClass::Date && right == ColumnClass::Date)
+                return e.op == u"-" ? ColumnClass::Number : ColumnClass::Unknown;
+            if (left == ColumnClass::Date || (right == ColumnClass::Date && e.op == u"+"))
+                return ColumnClass::Date;
+            return ColumnClass::Number;
+        }
+        if (e.op == u"*" || e.op == u"/")
+            return ColumnClass::Number;
+        return ColumnClass::Unknown;
+    }
+    case ExprKind::Case: {
+        std::size_t first = e.hasOperand ? 2 : 1;
+        const std::size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        ColumnClass c = firstKnown(first, 2, end);
+        if (c == ColumnClass::Unknown && e.hasElse)
+            c = classOf(*e.args.back());
+        return c;
+    }
+    case ExprKind::Function: {
+        if (e.name.size() != 1 || e.name.front().quoted)
+            return ColumnClass::Unknown;
+        const QString& f = e.name.front().text;
+        const std::size_t argc = e.args.size();
+        static const QStringList dates = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
+                                          QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY")};
+        static const QStringList texts = {QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("UPPER"),
+                                          QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"),
+                                          QStringLiteral("RPAD"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+                                          QStringLiteral("TRIM"), QStringLiteral("REPLACE"), QStringLiteral("CHR")};
+        static const QStringList numbers = {QStringLiteral("TO_NUMBER"), QStringLiteral("COUNT"), QStringLiteral("SUM"),
+                                            QStringLiteral("AVG"), QStringLiteral("LENGTH"), QStringLiteral("INSTR"),
+                                            QStringLiteral("MOD"), QStringLiteral("ABS"), QStringLiteral("SIGN"),
+                                            QStringLiteral("FLOOR"), QStringLiteral("CEIL"), QStringLiteral("POWER"),
+                                            QStringLiteral("SQRT"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
+                                            QStringLiteral("DENSE_RANK"), QStringLiteral("MONTHS_BETWEEN"),
+                                            QStringLiteral("ASCII")};
+        if (dates.contains(f))
+            return ColumnClass::Date;
+        if (texts.contains(f))
+            return ColumnClass::Text;
+        if (numbers.contains(f))
+            return ColumnClass::Number;
+        if ((f == u"TRUNC" || f == u"ROUND") && argc >= 1)
+            return classOf(*e.args[0]) == ColumnClass::Date ? ColumnClass::Date : ColumnClass::Number;
+        if ((f == u"NVL" || f == u"COALESCE" || f == u"GREATEST" || f == u"LEAST") && argc >= 1)
+            return firstKnown(0, 1, argc);
+        if ((f == u"MIN" || f == u"MAX") && argc == 1)
+            return classOf(*e.args[0]);
+        if (f == u"NVL2" && argc == 3)
+            return firstKnown(1, 1, 3);
+        if (f == u"DECODE" && argc >= 3) {
+            ColumnClass c = firstKnown(2, 2, argc - ((argc - 1) % 2 == 0 ? 0 : 1));
+            if (c == ColumnClass::Unknown && argc % 2 == 0)
+                c = classOf(*e.args.back());
+            return c;
+        }
+        return ColumnClass::Unknown;
+    }
+    case ExprKind::Subquery: {
+        std::vector<std::pair<QString, ColumnClass>> classes;
+        resultClasses(*e.query, classes);
+        return classes.size() == 1 ? classes.front().second : ColumnClass::Unknown;
+    }
+    default:
+        return ColumnClass::Unknown;
+    }
+}
+
+void Translator::resultClasses(const Query& q, std::vector<std::pair<QString, ColumnClass>>& out) const
+{
+    if (q.terms.empty())
+        return;
+    const QueryTerm& term = q.terms.front();
+    if (term.nested) {
+        resultClasses(*term.nested, out);
+        return;
+    }
+    const Select& select = *term.select;
+    const Scope scope = blockScope(select, nullptr);
+    for (const SelectItem& item : select.items) {
+        if (item.expr->kind == ExprKind::Star)
+            continue;
+        out.emplace_back(outputName(item, scope), expressionClass(*item.expr, scope));
+    }
+}
+
 ColumnClass Translator::itemColumnClass(const ScopeItem& item, const Ident& column, int depth) const
 {
     if (!item.tableKey.isEmpty())
@@ -487,7 +608,7 @@ ColumnClass Translator::outputColumnClass(const Query& query, const Ident& colum
             continue;
         }
         if (outputName(item, scope) == column.text)
-            return columnClass(*item.expr, scope, depth + 1);
+            return expressionClass(*item.expr, scope, depth + 1);
     }
     return ColumnClass::Unknown;
 }
@@ -836,8 +957,8 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             return QStringLiteral("ora_div(") + expr(*e.args[0], scope) + QStringLiteral(", ")
                 + expr(*e.args[1], scope) + u')';
         if (isComparison(e.op)) {
-            const ColumnClass left = columnClass(*e.args[0], scope);
-            const ColumnClass right = columnClass(*e.args[1], scope);
+            const ColumnClass left = expressionClass(*e.args[0], scope);
+            const ColumnClass right = expressionClass(*e.args[1], scope);
             return compared(*e.args[0], right, scope) + u' ' + e.op + u' ' + compared(*e.args[1], left, scope);
         }
         return expr(*e.args[0], scope) + u' ' + e.op + u' ' + expr(*e.args[1], scope);
@@ -847,12 +968,12 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case ExprKind::IsNull:
         return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
     case ExprKind::Between: {
-        const ColumnClass c = columnClass(*e.args[0], scope);
+        const ColumnClass c = expressionClass(*e.args[0], scope);
         return expr(*e.args[0], scope) + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
             + compared(*e.args[1], c, scope) + QStringLiteral(" AND ") + compared(*e.args[2], c, scope);
     }
     case ExprKind::InList: {
-        const ColumnClass c = columnClass(*e.args[0], scope);
+        const ColumnClass c = expressionClass(*e.args[0], scope);
         QStringList list;
         for (std::size_t i = 1; i < e.args.size(); ++i)
             list.append(compared(*e.args[i], c, scope));
@@ -901,6 +1022,8 @@ void Translator::concatenated(const Expr& e, const Scope& scope, QStringList& pa
     if (e.kind == ExprKind::Binary && e.op == u"||") {
         concatenated(*e.args[0], scope, parts);
         concatenated(*e.args[1], scope, parts);
+    } else if (expressionClass(e, scope) == ColumnClass::Date) {
+        parts.append(QStringLiteral("ora_date_text(") + expr(e, scope) + u')');
     } else {
         parts.append(expr(e, scope));
     }
@@ -1021,6 +1144,10 @@ QString Translator::function(const Expr& e, const Scope& scope)
             text += QStringLiteral(" ELSE (") + expr(*e.args[i], scope) + u')';
         return text + QStringLiteral(" END");
     }
+
+    if (!name.quoted && name.text == u"TO_CHAR" && argc == 1 && !e.over
+        && expressionClass(*e.args[0], scope) == ColumnClass::Date)
+        return QStringLiteral("ora_date_text(") + expr(*e.args[0], scope) + u')';
 
     QStringList args;
     for (const ExprPtr& arg : e.args)
@@ -1188,6 +1315,7 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
     switch (st.kind) {
     case Statement::Kind::Query:
         sql(query(*st.query, nullptr), true);
+        resultClasses(*st.query, steps.back().resultClasses);
         return;
     case Statement::Kind::Insert:
         sql(insert(*st.insert));

@@ -31,6 +31,9 @@ struct TranslatedStep {
     QStringList arguments;     // Kind::Call: each argument as a SQLite expression (parameters as ?N)
     QString role;              // Kind::SetRole
     QString password;          // Kind::SetRole, as written (identifier or quoted)
+    // Kind::Sql queries: the class of each result column the translator could
+    // tell (computed dates above all, which SQLite cannot report), by name.
+    std::vector<std::pair<QString, ColumnClass>> resultClasses;
 };
 
 struct Translation {
