@@ -1,0 +1,151 @@
+#include "platform/db/sqlite/Credentials.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+namespace tavro::db::sqlite::credentials {
+
+namespace {
+
+bool tableExists(EmbeddedConnection& c, const char* table)
+{
+    return c.queryValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND upper(name) = :n"),
+                        {{QStringLiteral("n"), Variant::fromString(QString::fromLatin1(table))}})
+               .toInt()
+        > 0;
+}
+
+QByteArray randomSalt()
+{
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return salt;
+}
+
+void store(EmbeddedConnection& c, const char* table, const char* keyColumn, const QString& name, const QString& password)
+{
+    ensureTables(c);
+    const QByteArray salt = randomSalt();
+    const QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, kIterations);
+    const QString key = name.toUpper();
+    c.execute(QStringLiteral("DELETE %1 WHERE %2 = :n").arg(QLatin1String(table), QLatin1String(keyColumn)),
+              {{QStringLiteral("n"), Variant::fromString(key)}});
+    c.execute(QStringLiteral("INSERT INTO %1 (%2, SALT, HASH, ITERACOES) VALUES (:n, :s, :h, :i)")
+                  .arg(QLatin1String(table), QLatin1String(keyColumn)),
+              {{QStringLiteral("n"), Variant::fromString(key)},
+               {QStringLiteral("s"), Variant::fromString(QString::fromLatin1(salt.toHex()))},
+               {QStringLiteral("h"), Variant::fromString(QString::fromLatin1(hash.toHex()))},
+               {QStringLiteral("i"), Variant::fromInt32(kIterations)}});
+}
+
+// Compares in time that does not depend on where the texts differ.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// Whether `password` is the one stored for `name`; nullopt when `name` has no row.
+std::optional<bool> matches(EmbeddedConnection& c, const char* table, const char* keyColumn, const QString& name,
+                            const QString& password)
+{
+    std::unique_ptr<BackendCursor> cursor = c.openCursor(
+        QStringLiteral("SELECT SALT, HASH, ITERACOES FROM %1 WHERE %2 = :n").arg(QLatin1String(table), QLatin1String(keyColumn)),
+        {{QStringLiteral("n"), Variant::fromString(name.toUpper())}});
+    if (!cursor->next())
+        return std::nullopt;
+    auto text = [&](int i) {
+        const std::string_view t = cursor->cellText(i);
+        return QByteArray(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    const QByteArray salt = QByteArray::fromHex(text(0));
+    const QByteArray hash = QByteArray::fromHex(text(1));
+    const int iterations = static_cast<int>(cursor->cellInteger(2));
+    if (iterations <= 0 || hash.isEmpty())
+        return false;
+    return sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations, static_cast<int>(hash.size())), hash);
+}
+
+} // namespace
+
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
+{
+    QByteArray out;
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    for (quint32 block = 1; out.size() < length; ++block) {
+        QByteArray index(4, '\0');
+        index[0] = static_cast<char>(block >> 24);
+        index[1] = static_cast<char>(block >> 16);
+        index[2] = static_cast<char>(block >> 8);
+        index[3] = static_cast<char>(block);
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(index);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = static_cast<char>(t[j] ^ u[j]);
+        }
+        out += t;
+    }
+    return out.left(length);
+}
+
+void ensureTables(EmbeddedConnection& c)
+{
+    if (!tableExists(c, kUserTable)) {
+        c.execute(QStringLiteral("CREATE TABLE TAVRO.USUARIO_SENHA (USUARIO VARCHAR2(30) NOT NULL, SALT VARCHAR2(64) NOT NULL, "
+                                 "HASH VARCHAR2(128) NOT NULL, ITERACOES NUMBER(8) NOT NULL, "
+                                 "CONSTRAINT PK_USUARIO_SENHA PRIMARY KEY (USUARIO))"),
+                  {});
+    }
+    if (!tableExists(c, kRoleTable)) {
+        c.execute(QStringLiteral("CREATE TABLE TAVRO.PAPEL_SENHA (PAPEL VARCHAR2(30) NOT NULL, SALT VARCHAR2(64) NOT NULL, "
+                                 "HASH VARCHAR2(128) NOT NULL, ITERACOES NUMBER(8) NOT NULL, "
+                                 "CONSTRAINT PK_PAPEL_SENHA PRIMARY KEY (PAPEL))"),
+                  {});
+    }
+}
+
+void setUserPassword(EmbeddedConnection& c, const QString& user, const QString& password)
+{
+    store(c, kUserTable, "USUARIO", user, password);
+}
+
+void setRolePassword(EmbeddedConnection& c, const QString& role, const QString& password)
+{
+    store(c, kRoleTable, "PAPEL", role, password);
+}
+
+void checkLogin(EmbeddedConnection& c, const QString& user, const QString& password)
+{
+    if (!tableExists(c, kUserTable))
+        return;
+    const std::optional<bool> ok = matches(c, kUserTable, "USUARIO", user, password);
+    if (!ok || !*ok)
+        throw DatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+}
+
+void checkRole(EmbeddedConnection& c, const QString& role, const QString& password)
+{
+    if (!tableExists(c, kRoleTable))
+        return;
+    const std::optional<bool> ok = matches(c, kRoleTable, "PAPEL", role, password);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role.toUpper()));
+    if (!*ok)
+        throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role.toUpper()));
+}
+
+} // namespace tavro::db::sqlite::credentials
