@@ -11,11 +11,9 @@
 #include "platform/db/sqlite/EmbeddedConnection.h"
 
 #include <QHash>
-#include <QVector>
 
-#include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace tavro::plantdb {
@@ -53,7 +51,8 @@ public:
             m_params.push_back({QString::fromLatin1(column), Variant()});
         }
         m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", ")));
+                    .arg(QString::fromLatin1(table), names.join(QStringLiteral(", ")),
+                         binds.join(QStringLiteral(", ")));
     }
 
     void operator()(std::initializer_list<Variant> values)
@@ -904,7 +903,8 @@ private:
             for (int i = 0; i < entries; ++i) {
                 const double kg = round3(m_rng.uniform(80, 400) * co.share * 2);
                 movement(m, co.offalStore, m.tipoEntrada, day0, kg, m.pieceKg > 0 ? std::round(kg / m.pieceKg) : 0,
-                         m.tipoEntrada == 202 ? 1.5 : 9.0, QStringLiteral("PRD %1").arg(m_movementId + 1, 6, 10, QLatin1Char('0')));
+                         m.tipoEntrada == 202 ? 1.5 : 9.0,
+                         QStringLiteral("PRD %1").arg(m_movementId + 1, 6, 10, QLatin1Char('0')));
                 if (m_rng.chance(0.5))
                     movement(m, co.offalStore, 301, day0, round3(kg * m_rng.uniform(0.6, 0.9)), 0,
                              m.tipoEntrada == 202 ? 1.8 : 11.0,

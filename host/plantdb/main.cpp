@@ -7,12 +7,14 @@
 //
 // "create" writes the schema and the sample plant, "schema" the schema with
 // no rows, "fixture" the schema and the small fixed fixture. Each prints one
-// line per table, "SCHEMA.TABLE rows", on standard output.
+// line per table, "SCHEMA.TABLE rows", on standard output. The demo user is
+// the setting database/user (DEMO when unset) unless --demo-user names one.
 
 #include "host/plantdb/PlantDb.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,6 +63,8 @@ int main(int argc, char* argv[])
         return usage(QStringLiteral("unknown command %1").arg(command));
 
     plantdb::PlantOptions options;
+    // The plant's demo user is the user the host and the tools log on as.
+    options.demoUser = Settings::value(QStringLiteral("database/user"), plantdb::defaultDemoUser()).trimmed().toUpper();
     bool force = false;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
