@@ -76,13 +76,22 @@ FieldKind kindOfClass(const std::vector<std::pair<QString, ColumnClass>>& classe
     return FieldKind::Unknown;
 }
 
-void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v)
+// A value as SQLite stores it: numbers as integers or doubles, dates as day
+// counts, and an empty text as null, as on the server.
+struct SqlValue {
+    enum class Type { Null, Integer, Real, Text } type = Type::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray text;
+};
+
+SqlValue sqlValueOf(const Variant& v)
 {
+    SqlValue out;
     switch (v.kind()) {
     case VariantKind::Empty:
     case VariantKind::Null:
-        sqlite3_bind_null(stmt, index);
-        return;
+        break;
     case VariantKind::Int8:
     case VariantKind::Int16:
     case VariantKind::Int32:
@@ -90,31 +99,50 @@ void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v)
     case VariantKind::UInt8:
     case VariantKind::UInt16:
     case VariantKind::UInt32:
-        sqlite3_bind_int64(stmt, index, v.toInt64());
-        return;
+        out.type = SqlValue::Type::Integer;
+        out.integer = v.toInt64();
+        break;
+    case VariantKind::Boolean:
+        out.type = SqlValue::Type::Integer;
+        out.integer = v.toBool() ? 1 : 0;
+        break;
     case VariantKind::UInt64:
     case VariantKind::Single:
     case VariantKind::Double:
     case VariantKind::Currency:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        return;
+        out.type = SqlValue::Type::Real;
+        out.real = v.toDouble();
+        break;
     case VariantKind::DateTime:
-        sqlite3_bind_double(stmt, index, v.toDateTime().days());
+        out.type = SqlValue::Type::Real;
+        out.real = v.toDateTime().days();
+        break;
+    case VariantKind::String:
+        out.text = v.toString().toUtf8();
+        if (!out.text.isEmpty())
+            out.type = SqlValue::Type::Text;
+        break;
+    }
+    return out;
+}
+
+void bindVariant(sqlite3_stmt* stmt, int index, const Variant& v)
+{
+    const SqlValue s = sqlValueOf(v);
+    switch (s.type) {
+    case SqlValue::Type::Null:
+        sqlite3_bind_null(stmt, index);
         return;
-    case VariantKind::Boolean:
-        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+    case SqlValue::Type::Integer:
+        sqlite3_bind_int64(stmt, index, s.integer);
         return;
-    case VariantKind::String: {
-        const QByteArray text = v.toString().toUtf8();
-        // An empty text is null on the server.
-        if (text.isEmpty())
-            sqlite3_bind_null(stmt, index);
-        else
-            sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    case SqlValue::Type::Real:
+        sqlite3_bind_double(stmt, index, s.real);
+        return;
+    case SqlValue::Type::Text:
+        sqlite3_bind_text(stmt, index, s.text.constData(), static_cast<int>(s.text.size()), SQLITE_TRANSIENT);
         return;
     }
-    }
-    sqlite3_bind_null(stmt, index);
 }
 
 Variant variantOfValue(sqlite3_value* value)
@@ -134,42 +162,21 @@ Variant variantOfValue(sqlite3_value* value)
 
 void resultVariant(sqlite3_context* ctx, const Variant& v)
 {
-    switch (v.kind()) {
-    case VariantKind::Empty:
-    case VariantKind::Null:
+    const SqlValue s = sqlValueOf(v);
+    switch (s.type) {
+    case SqlValue::Type::Null:
         sqlite3_result_null(ctx);
         return;
-    case VariantKind::Int8:
-    case VariantKind::Int16:
-    case VariantKind::Int32:
-    case VariantKind::Int64:
-    case VariantKind::UInt8:
-    case VariantKind::UInt16:
-    case VariantKind::UInt32:
-        sqlite3_result_int64(ctx, v.toInt64());
+    case SqlValue::Type::Integer:
+        sqlite3_result_int64(ctx, s.integer);
         return;
-    case VariantKind::Boolean:
-        sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
+    case SqlValue::Type::Real:
+        sqlite3_result_double(ctx, s.real);
         return;
-    case VariantKind::UInt64:
-    case VariantKind::Single:
-    case VariantKind::Double:
-    case VariantKind::Currency:
-        sqlite3_result_double(ctx, v.toDouble());
-        return;
-    case VariantKind::DateTime:
-        sqlite3_result_double(ctx, v.toDateTime().days());
-        return;
-    case VariantKind::String: {
-        const QByteArray text = v.toString().toUtf8();
-        if (text.isEmpty())
-            sqlite3_result_null(ctx);
-        else
-            sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    case SqlValue::Type::Text:
+        sqlite3_result_text(ctx, s.text.constData(), static_cast<int>(s.text.size()), SQLITE_TRANSIENT);
         return;
     }
-    }
-    sqlite3_result_null(ctx);
 }
 
 Variant cellVariant(sqlite3_stmt* stmt, int column)
