@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// Search dialog, created hidden at start-up and shared by every screen.
+class TF_PesquisaGlobal5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
+};

@@ -1,0 +1,9 @@
+#include "dialogs/C_PesquisaGlobal5Report.h"
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
