@@ -1,5 +1,6 @@
 #include "host/plantdb/PlantDb.h"
 
+#include "platform/db/sqlite/Credentials.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
@@ -132,6 +133,18 @@ QList<TableCount> countRows(EmbeddedConnection& connection)
         counts.append({table, rows.isEmptyOrNull() ? 0 : rows.toInt64()});
     }
     return counts;
+}
+
+void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const PlantPasswords& passwords)
+{
+    namespace credentials = db::sqlite::credentials;
+    credentials::ensureTables(connection);
+    if (!passwords.demo.isEmpty())
+        credentials::setUserPassword(connection, demoUser, passwords.demo);
+    if (!passwords.supervisor.isEmpty())
+        credentials::setUserPassword(connection, supervisorUser(), passwords.supervisor);
+    if (!passwords.role.isEmpty())
+        credentials::setRolePassword(connection, QStringLiteral("TAVRO_USER"), passwords.role);
 }
 
 } // namespace tavro::plantdb

@@ -80,6 +80,16 @@ void generateSamplePlant(EmbeddedConnection& connection, const PlantOptions& opt
 // Schema, sample plant, indexes and planner statistics on a new database.
 void createSamplePlant(EmbeddedConnection& connection, const PlantOptions& options);
 
+// Passwords of the sample plant's users and of the role TAVRO_USER; they come
+// from the site settings and are stored salted and hashed. An empty one is not
+// stored (that user cannot log on with a password).
+struct PlantPasswords {
+    QString demo;
+    QString supervisor;
+    QString role;
+};
+void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const PlantPasswords& passwords);
+
 // Rows per table, in the order of tableNames().
 QList<TableCount> countRows(EmbeddedConnection& connection);
 

@@ -120,6 +120,12 @@ int main(int argc, char* argv[])
                 if (command == u"fixture")
                     plantdb::buildSmallFixture(*connection);
             }
+            if (command != u"schema") {
+                plantdb::setPasswords(*connection, options.demoUser,
+                                      {Settings::value(QStringLiteral("database/password")),
+                                       Settings::value(QStringLiteral("database/supervisor_password")),
+                                       Settings::value(QStringLiteral("database/role_password"))});
+            }
             counts = plantdb::countRows(*connection);
         }
         QTextStream out(stdout);

@@ -1,0 +1,210 @@
+// tavro-host: the stand-in for the suite's host program. It opens the plant
+// database (the demo plant, created on first run), writes the session rows the
+// module takes over, loads the module, hands it its session and opens the
+// deboning production query screen.
+
+#include "host/plantdb/PlantDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/settings/Settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+using namespace tavro;
+
+namespace {
+
+using DBSyncFn = void (*)(void*, void*, void*);
+using OpenScreenFn = void (*)(void*, unsigned char);
+using LibExitFn = void (*)();
+
+const char* kModuleFile = "libK31904_TM22750.so";
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "tavro-host: %s\n", qPrintable(text));
+}
+
+QString defaultDatabasePath()
+{
+    const QString configured = Settings::value(QStringLiteral("database/server"));
+    if (!configured.isEmpty())
+        return configured;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath();
+    return QDir(dir).filePath(QStringLiteral("tavro-demo.db"));
+}
+
+// The demo plant, built on first run with the site's passwords.
+void createDemoPlant(const QString& path, const QString& user)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    say(QStringLiteral("criando a planta de demonstração em %1").arg(path));
+    try {
+        auto connection = db::sqlite::EmbeddedConnection::open({path, user, true, false});
+        plantdb::PlantOptions options;
+        options.demoUser = user;
+        plantdb::createSamplePlant(*connection, options);
+        plantdb::setPasswords(*connection, user,
+                              {Settings::value(QStringLiteral("database/password")),
+                               Settings::value(QStringLiteral("database/supervisor_password")),
+                               Settings::value(QStringLiteral("database/role_password"))});
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+// What the host does on its own connection before handing it over: the role,
+// the national-language settings and the company, as the suite's host does.
+void prepareSession(db::Database& database, int company, double clockOffsetHours)
+{
+    db::BackendConnection& backend = database.session()->backend();
+    QString rolePassword = Settings::value(QStringLiteral("database/role_password"));
+    if (rolePassword.contains(QLatin1Char('"')))
+        throw db::Error(QStringLiteral("A senha do papel não pode conter aspas duplas."));
+    backend.execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+    backend.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
+    backend.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
+                    {{QStringLiteral("empresa"), db::Variant::fromDouble(company)}});
+    if (auto* embedded = database.session()->backendAs<db::sqlite::EmbeddedConnection>())
+        embedded->setClockOffsetDays(clockOffsetHours / 24.0);
+}
+
+// The session rows the module reads and deletes at DBSync. The password is
+// not among them: the module reads it from the settings, never from a table.
+void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language)
+{
+    db::BackendConnection& backend = database.session()->backend();
+    backend.execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"), {});
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("SERVER NAME"), path},
+        {QStringLiteral("USER NAME"), user},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("ENABLE BCD"), QStringLiteral("FALSE")},
+        {QStringLiteral("ENABLE INTEGERS"), QStringLiteral("FALSE")},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+    };
+    int order = 1;
+    for (const auto& [name, value] : rows) {
+        backend.execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:name, :valor, :ordem)"),
+                        {{QStringLiteral("name"), db::Variant::fromString(QStringLiteral("*BDE*") + name)},
+                         {QStringLiteral("valor"), db::Variant::fromString(value)},
+                         {QStringLiteral("ordem"), db::Variant::fromInt32(order++)}});
+    }
+}
+
+int run(QApplication& app, const QCommandLineParser& options)
+{
+    const QString path = options.isSet(QStringLiteral("database")) ? options.value(QStringLiteral("database"))
+                                                                    : defaultDatabasePath();
+    const QString user = (options.isSet(QStringLiteral("user")) ? options.value(QStringLiteral("user"))
+                                                                : Settings::value(QStringLiteral("database/user"),
+                                                                                  plantdb::defaultDemoUser()))
+                             .trimmed()
+                             .toUpper();
+    auto option = [&](const char* name, const QString& fallback) {
+        const QString key = QString::fromLatin1(name);
+        return options.isSet(key) ? options.value(key) : fallback;
+    };
+    const int language = option("language", Settings::value(QStringLiteral("host/language"), QStringLiteral("1"))).toInt();
+    const int company = option("company", Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1"))).toInt();
+    const double clockOffset = option("clock-offset", QStringLiteral("0")).toDouble();
+    const bool modeless = options.isSet(QStringLiteral("modeless"));
+    const int screens = std::max(1, option("screens", QStringLiteral("1")).toInt());
+
+    if (!QFileInfo::exists(path))
+        createDemoPlant(path, user);
+    say(QStringLiteral("banco de dados: %1 (usuário %2)").arg(path, user));
+
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("TavroHost"));
+    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
+                        QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))});
+    database.open();
+    prepareSession(database, company, clockOffset);
+    writeSessionRows(database, path, user, company, language);
+
+    const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kModuleFile));
+    void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        throw db::Error(QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(modulePath, QString::fromLocal8Bit(dlerror())));
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
+    auto openScreen = reinterpret_cast<OpenScreenFn>(dlsym(module, "Ex_F_ConsultaEntradaProducaoDesossa"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
+    if (!dbSync || !openScreen || !libExit) {
+        dlclose(module);
+        throw db::Error(QStringLiteral("O módulo %1 não exporta os pontos de entrada esperados").arg(modulePath));
+    }
+
+    int status = 0;
+    try {
+        dbSync(nullptr, database.session(), nullptr);
+        for (int i = 0; i < screens; ++i)
+            openScreen(nullptr, modeless ? 0 : 1);
+        if (modeless) {
+            // The module's screens hide when closed; the host ends when none is left.
+            app.setQuitOnLastWindowClosed(true);
+            status = app.exec();
+        }
+    } catch (...) {
+        libExit();
+        dlclose(module);
+        throw;
+    }
+    libExit();
+    dlclose(module);
+    database.close();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavro"));
+    QApplication::setOrganizationName(QStringLiteral("tavro"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Host of the deboning production query module"));
+    options.addHelpOption();
+    options.addOptions({
+        {QStringLiteral("database"), QStringLiteral("Plant database file (created with the demo plant when missing)."), QStringLiteral("FILE")},
+        {QStringLiteral("user"), QStringLiteral("Database user (setting database/user, DEMO by default)."), QStringLiteral("NAME")},
+        {QStringLiteral("language"), QStringLiteral("Language number: 1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("N")},
+        {QStringLiteral("company"), QStringLiteral("Company set for the session."), QStringLiteral("N")},
+        {QStringLiteral("clock-offset"), QStringLiteral("Hours added to the database server's clock."), QStringLiteral("HOURS")},
+        {QStringLiteral("modeless"), QStringLiteral("Open the screens modelessly.")},
+        {QStringLiteral("screens"), QStringLiteral("How many screens to open."), QStringLiteral("N")},
+        {QStringLiteral("settings"), QStringLiteral("Settings file to read instead of the usual ones."), QStringLiteral("FILE")},
+    });
+    options.process(app);
+    if (options.isSet(QStringLiteral("settings")))
+        Settings::setFiles({options.value(QStringLiteral("settings"))});
+
+    try {
+        return run(app, options);
+    } catch (const db::Error& e) {
+        say(e.message());
+        QMessageBox::critical(nullptr, QStringLiteral("Tavro"), e.message());
+    } catch (const std::exception& e) {
+        say(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
