@@ -34,7 +34,6 @@ protected:
         sqlite::credentials::setUserPassword(host.connection(), QStringLiteral("tester"),
                                              QStringLiteral("senha-do-usuario"));
     }
-    ~DataModuleTest() override { tavro::Settings::setFiles({}); }
 
     std::unique_ptr<TDataModule_Library> create()
     {
