@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -158,8 +161,17 @@ int run(QApplication& app, const QCommandLineParser& options)
         for (int i = 0; i < screens; ++i)
             openScreen(nullptr, modeless ? 0 : 1);
         if (modeless) {
-            // The module's screens hide when closed; the host ends when none is left.
-            app.setQuitOnLastWindowClosed(true);
+            // The module's screens only hide when closed: the host ends once
+            // none of its windows is visible any more.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                const bool anyVisible = std::any_of(windows.begin(), windows.end(),
+                                                    [](const QWidget* w) { return w->isVisible(); });
+                if (!anyVisible)
+                    app.quit();
+            });
+            watch.start(250);
             status = app.exec();
         }
     } catch (...) {
