@@ -1,0 +1,256 @@
+#include "platform/report/PageArchive.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+
+namespace tavro::report {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'R', 'O', 'R', 'A', 'F'};
+constexpr quint32 kPageTag = 0x45474150;    // "PAGE"
+constexpr quint32 kTrailerTag = 0x2E444E45; // "END."
+// Larger than any page could honestly be: a length beyond it is damage.
+constexpr quint32 kMaxRecord = 256u * 1024u * 1024u;
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v & 0xFF);
+    b[1] = char(v >> 8);
+    return b;
+}
+
+QString nativeName(const QString& fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
+
+[[noreturn]] void damaged(const QString& fileName)
+{
+    throw ArchiveError(QStringLiteral("O arquivo '%1' está danificado e não pode ser aberto.")
+                           .arg(nativeName(fileName)));
+}
+
+// Reads the archive held in memory, checking every part as it goes.
+class Reader {
+public:
+    Reader(const QByteArray& data, const QString& fileName) : m_data(data), m_fileName(fileName) {}
+
+    quint32 u32()
+    {
+        need(4);
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | quint8(m_data[m_pos + i]);
+        m_pos += 4;
+        return v;
+    }
+    quint16 u16()
+    {
+        need(2);
+        const quint16 v = quint16(quint8(m_data[m_pos]) | (quint8(m_data[m_pos + 1]) << 8));
+        m_pos += 2;
+        return v;
+    }
+    QByteArray bytes(quint32 n)
+    {
+        if (n > kMaxRecord)
+            damaged(m_fileName);
+        need(n);
+        QByteArray b = m_data.mid(m_pos, n);
+        m_pos += n;
+        return b;
+    }
+    bool atEnd() const { return m_pos == m_data.size(); }
+
+private:
+    void need(qsizetype n)
+    {
+        if (m_data.size() - m_pos < n)
+            damaged(m_fileName);
+    }
+
+    const QByteArray& m_data;
+    const QString& m_fileName;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+quint32 crc32(const char* data, qsizetype size, quint32 crc)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+static quint32 crcOf(const QByteArray& b)
+{
+    return crc32(b.constData(), b.size());
+}
+
+ArchiveWriter::ArchiveWriter(QString fileName) : m_fileName(std::move(fileName)) {}
+
+ArchiveWriter::~ArchiveWriter() = default; // an unfinished file is discarded
+
+void ArchiveWriter::fail()
+{
+    const QString reason = m_file ? m_file->errorString() : QString();
+    m_file.reset();
+    throw ArchiveError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2")
+                           .arg(nativeName(m_fileName), reason));
+}
+
+void ArchiveWriter::begin(const DocumentInfo& document)
+{
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    m_file = std::make_unique<QSaveFile>(m_fileName);
+    if (!m_file->open(QIODevice::WriteOnly))
+        fail();
+    QByteArray info;
+    {
+        QDataStream out(&info, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out.setByteOrder(QDataStream::LittleEndian);
+        writeDocumentInfo(out, document);
+    }
+    QByteArray header(kMagic, sizeof kMagic);
+    header += le16(kArchiveFormatVersion);
+    header += le16(0);
+    header += le32(quint32(info.size()));
+    header += info;
+    header += le32(crcOf(info));
+    if (m_file->write(header) != header.size())
+        fail();
+    m_crcs.clear();
+    m_pages = 0;
+}
+
+void ArchiveWriter::addRecord(const QByteArray& record)
+{
+    if (!m_file)
+        begin(DocumentInfo{});
+    const quint32 crc = crcOf(record);
+    QByteArray head = le32(kPageTag) + le32(quint32(record.size())) + le32(crc);
+    if (m_file->write(head) != head.size() || m_file->write(record) != record.size())
+        fail();
+    m_crcs += le32(crc);
+    ++m_pages;
+}
+
+void ArchiveWriter::addPage(const Page& page)
+{
+    addRecord(PageModel::encodePage(page));
+}
+
+void ArchiveWriter::end()
+{
+    if (!m_file)
+        begin(DocumentInfo{});
+    const QByteArray trailer = le32(kTrailerTag) + le32(m_pages) + le32(crcOf(m_crcs));
+    if (m_file->write(trailer) != trailer.size() || !m_file->commit())
+        fail();
+    m_file.reset();
+}
+
+void writeArchive(const PageModel& model, const QString& fileName, int first, int last)
+{
+    ArchiveWriter writer(fileName);
+    writer.begin(model.document);
+    const int from = std::max(1, first);
+    const int to = last <= 0 ? model.pageCount() : std::min(last, model.pageCount());
+    for (int n = from; n <= to; ++n)
+        writer.addRecord(model.record(n - 1));
+    writer.end();
+}
+
+PageModel readArchive(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ArchiveError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2")
+                               .arg(nativeName(fileName), file.errorString()));
+    }
+    // Look at the magic before reading what may be any large file.
+    if (file.read(sizeof kMagic) != QByteArray(kMagic, sizeof kMagic)) {
+        throw ArchiveError(QStringLiteral("O arquivo '%1' não é um arquivo de páginas de relatório.")
+                               .arg(nativeName(fileName)));
+    }
+    file.seek(0);
+    const QByteArray data = file.readAll();
+    file.close();
+    Reader in(data, fileName);
+    in.bytes(sizeof kMagic);
+    const quint16 version = in.u16();
+    in.u16(); // flags: none defined yet
+    if (version == 0)
+        damaged(fileName);
+    if (version > kArchiveFormatVersion) {
+        throw ArchiveError(QStringLiteral("O arquivo '%1' foi gravado em uma versão mais nova do formato "
+                                          "(versão %2) e não pode ser aberto.")
+                               .arg(nativeName(fileName))
+                               .arg(version));
+    }
+
+    PageModel model;
+    const QByteArray info = in.bytes(in.u32());
+    if (in.u32() != crcOf(info))
+        damaged(fileName);
+    {
+        QDataStream s(info);
+        s.setVersion(QDataStream::Qt_6_0);
+        s.setByteOrder(QDataStream::LittleEndian);
+        if (!readDocumentInfo(s, model.document) || !s.atEnd())
+            damaged(fileName);
+    }
+
+    QByteArray crcs;
+    for (;;) {
+        const quint32 tag = in.u32();
+        if (tag == kTrailerTag)
+            break;
+        if (tag != kPageTag)
+            damaged(fileName);
+        const quint32 length = in.u32();
+        const quint32 crc = in.u32();
+        QByteArray record = in.bytes(length);
+        Page page;
+        if (crcOf(record) != crc || !PageModel::decodePage(record, page))
+            damaged(fileName);
+        crcs += le32(crc);
+        model.addRecord(std::move(record));
+    }
+    const quint32 count = in.u32();
+    const quint32 allCrc = in.u32();
+    if (count != quint32(model.pageCount()) || allCrc != crcOf(crcs) || !in.atEnd())
+        damaged(fileName);
+    return model;
+}
+
+} // namespace tavro::report

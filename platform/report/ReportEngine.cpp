@@ -1,0 +1,613 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/db/Query.h"
+#include "platform/report/ReportFonts.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tavro::report {
+
+using db::Variant;
+
+namespace {
+
+constexpr double kEpsilon = 1e-6; // mm
+
+// The query's rows, one after the other.
+class RowSource {
+public:
+    explicit RowSource(db::Query& query) : m_query(query)
+    {
+        if (!query.isActive()) {
+            query.open();
+        } else if (query.isUniDirectional()) {
+            if (query.currentRow() > 0) {
+                query.close();
+                query.open();
+            } else {
+                query.first();
+            }
+        } else {
+            m_byPosition = true;
+        }
+    }
+
+    bool next()
+    {
+        if (m_byPosition) {
+            ++m_row;
+            return m_row < m_query.fetchedRowCount()
+                || (m_query.canFetchMore() && m_query.fetchMore(256) > 0 && m_row < m_query.fetchedRowCount());
+        }
+        if (m_started)
+            m_query.next();
+        m_started = true;
+        return !m_query.eof();
+    }
+
+    Variant value(int column) const
+    {
+        return m_byPosition ? m_query.valueAt(m_row, column) : m_query.field(column).value();
+    }
+
+private:
+    db::Query& m_query;
+    bool m_byPosition = false;
+    bool m_started = false;
+    int m_row = -1;
+};
+
+struct LaidItem {
+    DrawCommand command; // x on the page, y from the band's top
+    bool wrapLine = false;
+};
+
+struct LaidBand {
+    std::vector<LaidItem> items;
+    double height = 0.0;
+    double minHeight = 0.0; // what must fit before the band may start on a page
+    bool splittable = false;
+};
+
+bool sameBreakValue(const Variant& a, const Variant& b)
+{
+    if (a.isEmptyOrNull() || b.isEmptyOrNull())
+        return a.isEmptyOrNull() && b.isEmptyOrNull();
+    return a == b;
+}
+
+QColor plainColor(const QColor& c)
+{
+    return c.isValid() ? QColor::fromRgba(c.rgba()) : QColor();
+}
+
+TextStyle plainStyle(TextStyle s)
+{
+    s.color = plainColor(s.color);
+    return s;
+}
+
+class Filler {
+public:
+    Filler(Report& report, PageSink& sink, std::function<void(int)> progress)
+        : m_report(report), m_sink(sink), m_progress(std::move(progress))
+    {
+    }
+
+    int run();
+
+private:
+    struct SumSlot {
+        Element* element = nullptr;
+        int column = -1;
+        int resetLevel = -1; // group index; -1: never reset
+        double total = 0.0;
+    };
+
+    void resolveColumns();
+    int columnIndex(const QString& name, const QString& usedBy) const;
+    void readRow(RowSource& rows, std::vector<Variant>& row);
+
+    void startPage();
+    void finishPage();
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+    LaidBand layout(Band& band, const std::vector<Variant>* row);
+    void place(LaidBand band);
+    void put(const LaidBand& band, double top);
+    bool pageIsFresh() const { return m_y <= m_bodyTop + kEpsilon; }
+
+    void openGroups(int from, const std::vector<Variant>& row);
+    void closeGroups(int from, const std::vector<Variant>& row);
+    void accumulate(const std::vector<Variant>& row);
+    void refreshSums();
+    QString textOf(const Element& e, const std::vector<Variant>* row) const;
+
+    Report& m_report;
+    PageSink& m_sink;
+    std::function<void(int)> m_progress;
+    db::Query* m_query = nullptr;
+
+    QHash<QString, int> m_columns; // upper-cased name -> query column
+    std::vector<db::FieldKind> m_kinds;
+    std::vector<QString> m_fieldFormats;
+    std::vector<int> m_breakColumns; // per group
+    std::vector<SumSlot> m_sums;
+    db::DateTime m_printDate;
+
+    double m_pageWidth = 0;
+    double m_pageHeight = 0;
+    double m_left = 0;
+    double m_top = 0;
+    double m_bodyBottom = 0;
+    double m_footerTop = 0;
+
+    Page m_page;
+    int m_pageNumber = 0;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    bool m_startingPage = false;
+    bool m_pageHasBody = false;
+    int m_open = 0; // groups 0..m_open-1 are open
+    const std::vector<Variant>* m_headerRow = nullptr; // row the open groups started with
+    std::vector<Variant> m_groupStartRow;
+};
+
+int Filler::columnIndex(const QString& name, const QString& usedBy) const
+{
+    auto it = m_columns.constFind(name.toUpper());
+    if (it == m_columns.constEnd()) {
+        throw db::Error(QStringLiteral("Relatório '%1': campo '%2' (%3) não encontrado")
+                            .arg(m_report.name, name, usedBy));
+    }
+    return *it;
+}
+
+void Filler::resolveColumns()
+{
+    m_columns.clear();
+    m_kinds.clear();
+    m_fieldFormats.clear();
+    if (m_query) {
+        for (int i = 0; i < m_query->fieldCount(); ++i) {
+            const db::Field& f = m_query->field(i);
+            m_columns.insert(f.fieldName().toUpper(), i);
+            m_kinds.push_back(f.kind());
+            m_fieldFormats.push_back(f.displayFormat());
+        }
+        // First of duplicate names wins, as the query's own lookup does.
+        for (int i = m_query->fieldCount() - 1; i >= 0; --i)
+            m_columns.insert(m_query->field(i).fieldName().toUpper(), i);
+    }
+
+    m_breakColumns.clear();
+    for (const Group& g : m_report.groups())
+        m_breakColumns.push_back(columnIndex(g.breakColumn, g.name));
+
+    m_sums.clear();
+    auto levelOf = [&](const QString& groupName) {
+        for (size_t i = 0; i < m_report.groups().size(); ++i) {
+            if (m_report.groups()[i].name.compare(groupName, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        throw db::Error(QStringLiteral("Relatório '%1': grupo '%2' não encontrado").arg(m_report.name, groupName));
+    };
+    auto collect = [&](Band& band, int bandLevel) {
+        for (Element& e : band.elements()) {
+            if (e.kind == ElementKind::FieldText)
+                columnIndex(e.column, e.name);
+            if (e.kind != ElementKind::Sum)
+                continue;
+            SumSlot s;
+            s.element = &e;
+            s.column = columnIndex(e.column, e.name);
+            s.resetLevel = e.resetGroup.isEmpty() ? bandLevel : levelOf(e.resetGroup);
+            m_sums.push_back(s);
+        }
+    };
+    collect(m_report.pageHeader, -1);
+    for (size_t i = 0; i < m_report.groups().size(); ++i) {
+        collect(m_report.groups()[i].header, int(i));
+        collect(m_report.groups()[i].footer, int(i));
+    }
+    collect(m_report.detail, -1);
+    collect(m_report.summary, -1);
+    collect(m_report.pageFooter, -1);
+}
+
+void Filler::readRow(RowSource& rows, std::vector<Variant>& row)
+{
+    row.resize(m_kinds.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = rows.value(int(i));
+}
+
+QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
+{
+    const db::FormatSettings& fs = db::FormatSettings::global();
+    auto formatNumber = [&](const Variant& v, const QString& format) {
+        if (v.isEmptyOrNull())
+            return QString();
+        if (e.blankWhenZero && v.isNumeric() && v.toDouble() == 0.0)
+            return QString();
+        return db::formatFieldValue(v, db::FieldKind::Float, format);
+    };
+    switch (e.kind) {
+    case ElementKind::Label:
+        return e.text;
+    case ElementKind::FieldText: {
+        if (!row)
+            return QString();
+        const int column = m_columns.value(e.column.toUpper(), -1);
+        if (column < 0 || column >= int(row->size()))
+            return QString();
+        const Variant& v = (*row)[column];
+        if (e.blankWhenZero && v.isNumeric() && v.toDouble() == 0.0)
+            return QString();
+        const QString& format = e.displayFormat.isEmpty() ? m_fieldFormats[column] : e.displayFormat;
+        return db::formatFieldValue(v, m_kinds[column], format);
+    }
+    case ElementKind::Sum:
+    case ElementKind::Variable:
+        if (e.value.isDateTime())
+            return db::formatFieldValue(e.value, db::FieldKind::DateTime, e.displayFormat);
+        if (e.value.isNumeric())
+            return formatNumber(e.value, e.displayFormat);
+        return e.value.isEmptyOrNull() ? QString() : e.value.toString(fs);
+    case ElementKind::SystemValue:
+        switch (e.system) {
+        case SystemValue::PageNumber:
+            return e.displayFormat.isEmpty() ? QString::number(m_pageNumber)
+                                             : fs.formatFloat(e.displayFormat, m_pageNumber);
+        case SystemValue::PrintDate:
+            return e.displayFormat.isEmpty() ? fs.formatDate(m_printDate.datePart())
+                                             : fs.formatDateTime(e.displayFormat, m_printDate);
+        case SystemValue::PrintDateTime:
+            return e.displayFormat.isEmpty() ? fs.dateTimeToStr(m_printDate)
+                                             : fs.formatDateTime(e.displayFormat, m_printDate);
+        }
+        return QString();
+    case ElementKind::Rule:
+    case ElementKind::Box:
+        break;
+    }
+    return QString();
+}
+
+void Filler::refreshSums()
+{
+    for (SumSlot& s : m_sums)
+        s.element->value = Variant(s.total);
+}
+
+LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
+{
+    LaidBand out;
+    refreshSums();
+    if (band.beforePrint) {
+        BandContext context(m_report, band, m_pageNumber, [this, row](const QString& column) {
+            const int c = m_columns.value(column.toUpper(), -1);
+            if (c < 0)
+                throw db::Error(QStringLiteral("Relatório '%1': campo '%2' não encontrado").arg(m_report.name, column));
+            return row && c < int(row->size()) ? (*row)[c] : Variant::null();
+        });
+        band.beforePrint(context);
+    }
+    if (!band.visible)
+        return out;
+    out.height = band.height;
+    out.minHeight = band.height;
+    double grownHeight = band.height;
+    for (const Element& e : band.elements()) {
+        if (!e.visible)
+            continue;
+        const QRectF r = e.rect.translated(m_left, 0.0);
+        if (e.kind == ElementKind::Rule) {
+            LaidItem item;
+            item.command.kind = DrawCommand::Kind::Line;
+            item.command.rect = e.orientation == RuleOrientation::Horizontal
+                ? QRectF(r.topLeft(), QPointF(r.right(), r.top()))
+                : QRectF(r.topLeft(), QPointF(r.left(), r.bottom()));
+            item.command.penWidth = e.penWidth;
+            item.command.penColor = plainColor(e.penColor);
+            out.items.push_back(std::move(item));
+            continue;
+        }
+        if (e.kind == ElementKind::Box) {
+            LaidItem item;
+            item.command.kind = DrawCommand::Kind::Rect;
+            item.command.rect = r;
+            item.command.penWidth = e.penWidth;
+            item.command.penColor = plainColor(e.penColor);
+            item.command.brushColor = plainColor(e.fillColor);
+            out.items.push_back(std::move(item));
+            continue;
+        }
+        const QString text = textOf(e, row);
+        if (text.isEmpty())
+            continue;
+        const TextStyle style = plainStyle(e.font);
+        if (e.wordWrap) {
+            const QStringList lines = wrapText(text, style, r.width());
+            const double step = lineHeight(style);
+            for (int i = 0; i < lines.size(); ++i) {
+                LaidItem item;
+                item.wrapLine = true;
+                item.command.rect = QRectF(r.x(), r.y() + i * step, r.width(), step);
+                item.command.text = lines[i];
+                item.command.font = style;
+                item.command.alignment = (e.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                item.command.clip = textWidth(lines[i], style) > r.width() + kEpsilon;
+                out.items.push_back(std::move(item));
+            }
+            const double needed = lines.size() * step;
+            grownHeight = std::max(grownHeight, band.height + needed - r.height());
+            out.splittable = out.splittable || lines.size() > 1;
+            continue;
+        }
+        LaidItem item;
+        item.command.rect = r;
+        item.command.text = text;
+        item.command.font = style;
+        item.command.alignment = e.alignment;
+        item.command.clip = textWidth(text, style) > r.width() + kEpsilon;
+        out.items.push_back(std::move(item));
+    }
+    out.height = grownHeight;
+    return out;
+}
+
+void Filler::put(const LaidBand& band, double top)
+{
+    for (const LaidItem& item : band.items) {
+        DrawCommand c = item.command;
+        c.rect.translate(0.0, top);
+        m_page.commands.push_back(std::move(c));
+    }
+}
+
+// Puts a band at the current position, on a new page when it does not fit.
+// A band grown by wrapped text continues on the next page, line by line.
+void Filler::place(LaidBand band)
+{
+    for (;;) {
+        const double room = m_bodyBottom - m_y;
+        if (band.height <= room + kEpsilon) {
+            put(band, m_y);
+            m_y += band.height;
+            return;
+        }
+        const bool fresh = m_startingPage || pageIsFresh();
+        if (!fresh && (!band.splittable || band.minHeight > room + kEpsilon)) {
+            newPage();
+            continue;
+        }
+        if (!band.splittable) {
+            // Taller than a whole page: print what fits.
+            put(band, m_y);
+            m_y += band.height;
+            return;
+        }
+        // Cut above the first wrapped line that does not fit.
+        double cut = band.height;
+        for (const LaidItem& item : band.items) {
+            if (item.wrapLine && item.command.rect.bottom() > room + kEpsilon)
+                cut = std::min(cut, item.command.rect.top());
+        }
+        if (cut <= kEpsilon) {
+            if (fresh) { // not even one line fits an empty page
+                put(band, m_y);
+                m_y += band.height;
+                return;
+            }
+            newPage();
+            continue;
+        }
+        LaidBand rest;
+        rest.splittable = true;
+        rest.height = band.height - cut;
+        LaidBand first;
+        for (LaidItem& item : band.items) {
+            if (item.wrapLine && item.command.rect.top() >= cut - kEpsilon) {
+                item.command.rect.translate(0.0, -cut);
+                rest.minHeight = rest.minHeight == 0.0 ? item.command.rect.height()
+                                                       : std::min(rest.minHeight, item.command.rect.height());
+                rest.items.push_back(std::move(item));
+            } else {
+                first.items.push_back(std::move(item));
+            }
+        }
+        put(first, m_y);
+        m_y = m_bodyBottom;
+        newPage();
+        band = std::move(rest);
+    }
+}
+
+void Filler::startPage()
+{
+    ++m_pageNumber;
+    m_page = Page();
+    m_page.number = m_pageNumber;
+    m_page.size = QSizeF(m_pageWidth, m_pageHeight);
+    m_y = m_top;
+    m_pageHasBody = false;
+    m_startingPage = true;
+    place(layout(m_report.pageHeader, m_headerRow));
+    // The groups still running show their headers again, outermost first.
+    for (int i = 0; i < m_open; ++i) {
+        Group& g = m_report.groups()[i];
+        if (g.reprintHeaderOnNewPage)
+            place(layout(g.header, m_headerRow));
+    }
+    m_startingPage = false;
+    m_bodyTop = m_y;
+}
+
+void Filler::finishPage()
+{
+    LaidBand footer = layout(m_report.pageFooter, m_headerRow);
+    put(footer, m_footerTop);
+    m_sink.addPage(m_page);
+    m_page = Page();
+    if (m_progress)
+        m_progress(m_pageNumber);
+}
+
+void Filler::accumulate(const std::vector<Variant>& row)
+{
+    for (SumSlot& s : m_sums) {
+        const Variant& v = row[s.column];
+        if (!v.isEmptyOrNull())
+            s.total += v.toDouble();
+    }
+}
+
+void Filler::openGroups(int from, const std::vector<Variant>& row)
+{
+    const int count = int(m_report.groups().size());
+    if (from >= count)
+        return;
+    bool wantsPage = false;
+    for (int i = from; i < count; ++i)
+        wantsPage = wantsPage || m_report.groups()[i].newPage;
+    if (wantsPage && m_pageHasBody)
+        newPage();
+    for (SumSlot& s : m_sums) {
+        if (s.resetLevel >= from)
+            s.total = 0.0;
+    }
+    m_groupStartRow = row;
+    m_headerRow = &m_groupStartRow;
+
+    // Headers stay with the first row under them.
+    auto layoutHeaders = [&] {
+        std::vector<LaidBand> laid;
+        for (int i = from; i < count; ++i)
+            laid.push_back(layout(m_report.groups()[i].header, &row));
+        return laid;
+    };
+    std::vector<LaidBand> headers = layoutHeaders();
+    double needed = m_report.detail.visible ? m_report.detail.height : 0.0;
+    for (const LaidBand& b : headers)
+        needed += b.height;
+    if (needed > m_bodyBottom - m_y + kEpsilon && !pageIsFresh()) {
+        newPage();
+        headers = layoutHeaders();
+    }
+    for (int i = from; i < count; ++i) {
+        place(std::move(headers[i - from]));
+        m_open = i + 1;
+    }
+}
+
+void Filler::closeGroups(int from, const std::vector<Variant>& row)
+{
+    for (int i = int(m_report.groups().size()) - 1; i >= from; --i) {
+        LaidBand footer = layout(m_report.groups()[i].footer, &row);
+        if (!footer.items.empty() || footer.height > 0)
+            m_pageHasBody = true;
+        place(std::move(footer));
+        m_open = i;
+    }
+}
+
+int Filler::run()
+{
+    m_query = m_report.query;
+    m_printDate = m_report.clock ? m_report.clock() : db::DateTime::currentDateTime();
+    if (m_report.beforePrint)
+        m_report.beforePrint(m_report);
+
+    const PageSetup& setup = m_report.page;
+    m_pageWidth = setup.pageWidth();
+    m_pageHeight = setup.pageHeight();
+    m_left = setup.marginLeft;
+    m_top = setup.marginTop;
+    m_footerTop = m_pageHeight - setup.marginBottom - m_report.pageFooter.height;
+    m_bodyBottom = m_report.pageFooter.visible ? m_footerTop : m_pageHeight - setup.marginBottom;
+
+    std::optional<RowSource> rows;
+    if (m_query)
+        rows.emplace(*m_query);
+    resolveColumns();
+
+    DocumentInfo document = DocumentInfo::fromSetup(m_report.name, setup);
+    m_sink.begin(document);
+
+    std::vector<Variant> current;
+    std::vector<Variant> previous;
+    bool any = false;
+    const int groupCount = int(m_report.groups().size());
+    while (rows && rows->next()) {
+        readRow(*rows, current);
+        if (!any) {
+            any = true;
+            m_groupStartRow = current;
+            m_headerRow = &m_groupStartRow;
+            startPage();
+            openGroups(0, current);
+        } else {
+            int broken = -1;
+            for (int i = 0; i < groupCount && broken < 0; ++i) {
+                const int c = m_breakColumns[i];
+                if (!sameBreakValue(previous[c], current[c]))
+                    broken = i;
+            }
+            if (broken >= 0) {
+                closeGroups(broken, previous);
+                openGroups(broken, current);
+            }
+        }
+        accumulate(current);
+        place(layout(m_report.detail, &current));
+        m_pageHasBody = true;
+        std::swap(previous, current);
+    }
+
+    if (!any) {
+        // Nothing to print: one blank page.
+        Page blank;
+        blank.number = 1;
+        blank.size = QSizeF(m_pageWidth, m_pageHeight);
+        m_sink.addPage(blank);
+        m_pageNumber = 1;
+        m_sink.end();
+        return 1;
+    }
+    closeGroups(0, previous);
+    LaidBand summary = layout(m_report.summary, &previous);
+    place(std::move(summary));
+    m_pageHasBody = true;
+    finishPage();
+    m_sink.end();
+    return m_pageNumber;
+}
+
+} // namespace
+
+ReportEngine::ReportEngine(Report& report) : m_report(report) {}
+
+void ReportEngine::run(PageSink& sink)
+{
+    Filler filler(m_report, sink, m_progress);
+    m_pageCount = filler.run();
+}
+
+PageModel ReportEngine::generate()
+{
+    PageModel model;
+    run(model);
+    return model;
+}
+
+} // namespace tavro::report

@@ -1,0 +1,103 @@
+#include "platform/report/ReportFonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+#include <memory>
+
+namespace tavro::report {
+
+QString resolvedFamily(const QString& family)
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+    };
+    return table.value(family.toLower(), family);
+}
+
+QFont reportFont(const TextStyle& style)
+{
+    QFont f(resolvedFamily(style.family));
+    const double mm = style.pointSize * 25.4 / 72.0;
+    f.setPixelSize(std::max(1, int(std::lround(mm * kFontUnitsPerMm))));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    // Unhinted outlines scale linearly: a text measures the same at any zoom.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+namespace {
+
+// Metrics per style; a report uses a handful of styles.
+const QFontMetricsF& metricsFor(const TextStyle& style)
+{
+    struct Entry {
+        TextStyle style;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    // Never destroyed: fonts must not be released after the application is gone.
+    static auto* entries = new std::vector<Entry>;
+    std::vector<Entry>& cache = *entries;
+    for (const Entry& e : cache) {
+        if (e.style == style)
+            return *e.metrics;
+    }
+    if (cache.size() > 64)
+        cache.clear();
+    cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style))});
+    return *cache.back().metrics;
+}
+
+} // namespace
+
+double textWidth(const QString& text, const TextStyle& style)
+{
+    return metricsFor(style).horizontalAdvance(text) / kFontUnitsPerMm;
+}
+
+double lineHeight(const TextStyle& style)
+{
+    return metricsFor(style).lineSpacing() / kFontUnitsPerMm;
+}
+
+QStringList wrapText(const QString& text, const TextStyle& style, double width)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QString prepared = text;
+    prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(prepared, reportFont(style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double lineWidth = std::max(0.0, width) * kFontUnitsPerMm;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        QString piece = prepared.mid(line.textStart(), line.textLength());
+        if (piece.endsWith(QChar::LineSeparator))
+            piece.chop(1);
+        // The blank at which a line broke stays behind.
+        while (piece.endsWith(QLatin1Char(' ')))
+            piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace tavro::report

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/report/ReportDefinition.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace tavro::report {
+
+// Report fonts are sized in hundredths of a millimetre, so that measuring
+// and painting do not depend on any device's resolution.
+inline constexpr double kFontUnitsPerMm = 100.0;
+
+// The installed family that stands in for a report's family: "Arial" (and
+// the old "MS Sans Serif") become the metric-compatible "Liberation Sans".
+QString resolvedFamily(const QString& family);
+
+QFont reportFont(const TextStyle& style);
+
+// The lines a text takes in a box `width` mm wide, broken at word
+// boundaries (anywhere inside a word longer than the box).
+QStringList wrapText(const QString& text, const TextStyle& style, double width);
+// Width of one line of text in mm.
+double textWidth(const QString& text, const TextStyle& style);
+// Distance from one line's top to the next, in mm.
+double lineHeight(const TextStyle& style);
+
+} // namespace tavro::report

@@ -1,0 +1,324 @@
+// Filling banded reports: groups and their breaks across pages, sums,
+// averages, formats, wrapped text and the query's rows, on real rows of a
+// temporary embedded database.
+
+#include "ReportTestSupport.h"
+
+#include "platform/db/Errors.h"
+
+#include <QSignalSpy>
+
+using namespace reporttest;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void addDateGroup(Report& r)
+    {
+        // Outermost group: inserted before the family group.
+        Group date(QStringLiteral("Data"), QStringLiteral("DATA"));
+        date.header.name = QStringLiteral("DataHeader");
+        date.header.height = 6.0;
+        date.header.add(label(QStringLiteral("LData"), QRectF(0, 1, 15, 4), QStringLiteral("Data:"), style(9, true)));
+        date.header.add(fieldText(QStringLiteral("TData"), QRectF(16, 1, 30, 4), QStringLiteral("DATA"), style(9, true)));
+        date.footer.name = QStringLiteral("DataFooter");
+        date.footer.height = 5.0;
+        date.footer.add(label(QStringLiteral("LTotalData"), QRectF(0, 0.5, 30, 4), QStringLiteral("Total Data")));
+        date.footer.add(sum(QStringLiteral("SomaPesoData"), QRectF(122, 0.5, 25, 4), QStringLiteral("PESO"), kWeight));
+        r.groups().push_front(std::move(date));
+    }
+
+    PageModel fill(Report& r) { return ReportEngine(r).generate(); }
+
+    BrazilianFormats formats;
+    ItemTable table;
+    db::Query query;
+    Report report;
+};
+
+TEST_F(EngineTest, GroupHeadersRepeatOnEveryPageTheGroupContinuesOnOuterFirst)
+{
+    for (int i = 1; i <= 40; ++i)
+        table.add({QStringLiteral("01/03/2026"), 1, QStringLiteral("TRASEIRO"), i, QStringLiteral("Produto %1").arg(i), 1, 1});
+    table.open(query);
+    buildItemReport(report, query);
+    addDateGroup(report);
+
+    const auto pages = allPageLines(fill(report));
+    ASSERT_GE(pages.size(), 3u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QStringList& lines = pages[p];
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[0], "Relatório de Teste");
+        EXPECT_EQ(lines[1], "Data: | 01/03/2026");
+        EXPECT_EQ(lines[2], "Família: | TRASEIRO");
+        EXPECT_EQ(lines.last(), QStringLiteral("Emissão: | 15/03/2026 | Pag.: | %1").arg(p + 1));
+    }
+    // Rows run on from page to page: the continued page starts with the next row.
+    const QString lastOfFirst = pages[0][pages[0].size() - 2];
+    const int lastProduct = lastOfFirst.section(QStringLiteral(" | "), 0, 0).toInt();
+    EXPECT_EQ(pages[1][3].section(QStringLiteral(" | "), 0, 0).toInt(), lastProduct + 1);
+}
+
+TEST_F(EngineTest, NewPagePerGroupStartsEveryGroupAfterTheFirstOnAFreshPage)
+{
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 3, QStringLiteral("01/03/2026"));
+    table.addFamily(2, QStringLiteral("DIANTEIRO"), 3, QStringLiteral("01/03/2026"));
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 2, QStringLiteral("02/03/2026"));
+    table.open(query);
+    buildItemReport(report, query);
+    addDateGroup(report);
+    report.group(QStringLiteral("Familia")).newPage = true;
+
+    const auto pages = allPageLines(fill(report));
+    ASSERT_EQ(pages.size(), 3u);
+    // A new date opens its page with its own header, not under the last one.
+    EXPECT_EQ(pages[0].mid(1, 2), (QStringList{"Data: | 01/03/2026", "Família: | TRASEIRO"}));
+    EXPECT_EQ(pages[1].mid(1, 2), (QStringList{"Data: | 01/03/2026", "Família: | DIANTEIRO"}));
+    EXPECT_EQ(pages[2].mid(1, 2), (QStringList{"Data: | 02/03/2026", "Família: | TRASEIRO"}));
+    EXPECT_FALSE(pages[0].contains("Família: | DIANTEIRO"));
+    EXPECT_FALSE(pages[1].join('\n').contains("02/03/2026"));
+    // The date's footer closes its block on the page of its last family.
+    EXPECT_EQ(pages[1][pages[1].size() - 2], "Total Data | 12,000");
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(pages[p].last(), QStringLiteral("Emissão: | 15/03/2026 | Pag.: | %1").arg(p + 1));
+    EXPECT_EQ(pages[2][pages[2].size() - 2], "Total Geral | 8 | 15,000");
+}
+
+TEST_F(EngineTest, OuterBreakClosesAndReopensInnerGroupsWithFreshTotals)
+{
+    // The family stays 1 across the change of date: it breaks all the same.
+    table.add({QStringLiteral("01/03/2026"), 1, QStringLiteral("TRASEIRO"), 101, QStringLiteral("A"), 1, 1.5});
+    table.add({QStringLiteral("01/03/2026"), 1, QStringLiteral("TRASEIRO"), 102, QStringLiteral("B"), 2, 2.5});
+    table.add({QStringLiteral("02/03/2026"), 1, QStringLiteral("TRASEIRO"), 101, QStringLiteral("A"), 1, 4});
+    table.add({QStringLiteral("02/03/2026"), 2, QStringLiteral("DIANTEIRO"), 201, QStringLiteral("C"), 3, 6});
+    table.open(query);
+    buildItemReport(report, query, 296.863);
+    addDateGroup(report);
+
+    const auto pages = allPageLines(fill(report));
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList expected{
+        "Relatório de Teste",
+        "Data: | 01/03/2026",
+        "Família: | TRASEIRO",
+        "101 | A | 1 | 1,500",
+        "102 | B | 2 | 2,500",
+        "Total Família | 3 | 4,000 | 1,333",
+        "Total Data | 4,000",
+        "Data: | 02/03/2026",
+        "Família: | TRASEIRO",
+        "101 | A | 1 | 4,000",
+        "Total Família | 1 | 4,000 | 4,000",
+        "Família: | DIANTEIRO",
+        "201 | C | 3 | 6,000",
+        "Total Família | 3 | 6,000 | 2,000",
+        "Total Data | 10,000",
+        "Total Geral | 7 | 14,000",
+        "Emissão: | 15/03/2026 | Pag.: | 1",
+    };
+    EXPECT_EQ(pages[0], expected);
+}
+
+TEST_F(EngineTest, NullBreakValuesAreEqualAndHiddenBandsPrintNothing)
+{
+    // "Sintético": every date null, one group whose bands are hidden.
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 2);
+    table.addFamily(2, QStringLiteral("DIANTEIRO"), 1);
+    table.add({QString(), QVariant(), QStringLiteral("NÃO POSSUI"), 900, QStringLiteral("Sem família"), 1, 1});
+    table.add({QString(), QVariant(), QStringLiteral("NÃO POSSUI"), 901, QStringLiteral("Sem família"), 1, 2});
+    table.open(query);
+    buildItemReport(report, query, 296.863);
+    addDateGroup(report);
+    int generations = 0;
+    report.beforePrint = [&](Report& r) {
+        ++generations;
+        r.group(QStringLiteral("Data")).header.visible = false;
+        r.group(QStringLiteral("Data")).footer.visible = false;
+    };
+
+    const auto pages = allPageLines(fill(report));
+    EXPECT_EQ(generations, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const QString all = pages[0].join('\n');
+    EXPECT_FALSE(all.contains("Data:"));
+    EXPECT_FALSE(all.contains("Total Data"));
+    EXPECT_EQ(pages[0].count(QStringLiteral("Família: | NÃO POSSUI")), 1);
+    EXPECT_TRUE(pages[0].contains("Total Família | 2 | 3,000 | 1,500"));
+    EXPECT_EQ(pages[0].filter("Família:").size(), 3);
+}
+
+TEST_F(EngineTest, AverageIsTheBandsWeightTotalOverItsQuantityTotal)
+{
+    table.add({{}, 1, QStringLiteral("TRASEIRO"), 1, QStringLiteral("A"), 1, 1});
+    table.add({{}, 1, QStringLiteral("TRASEIRO"), 2, QStringLiteral("B"), 3, 9});
+    table.add({{}, 2, QStringLiteral("DIANTEIRO"), 3, QStringLiteral("C"), 3, 10});
+    table.open(query);
+    buildItemReport(report, query, 296.863);
+    std::vector<db::Variant> averages;
+    auto computeAverage = report.group(QStringLiteral("Familia")).footer.beforePrint;
+    report.group(QStringLiteral("Familia")).footer.beforePrint = [&](BandContext& c) {
+        computeAverage(c);
+        averages.push_back(c.band().element(QStringLiteral("MediaFamilia")).value);
+    };
+
+    const auto pages = allPageLines(fill(report));
+    // 10 / 4, not the mean of the rows' own averages (1 and 3).
+    EXPECT_TRUE(pages[0].contains("Total Família | 4 | 10,000 | 2,500"));
+    EXPECT_TRUE(pages[0].contains("Total Família | 3 | 10,000 | 3,333"));
+    ASSERT_EQ(averages.size(), 2u);
+    EXPECT_EQ(averages[0], db::Variant(db::Currency::fromScaled(25000)));
+    EXPECT_EQ(averages[1], db::Variant(db::Currency::fromScaled(33333))); // four decimals held
+}
+
+TEST_F(EngineTest, ZeroPrintsAsZeroUnlessTheElementBlanksIt)
+{
+    table.add({{}, 1, QStringLiteral("TRASEIRO"), 7, QStringLiteral("Vazio"), 0, 0});
+    table.open(query);
+    buildItemReport(report, query, 296.863);
+    report.summary.element(QStringLiteral("SomaQtdGeral")).blankWhenZero = true;
+
+    const auto pages = allPageLines(fill(report));
+    EXPECT_TRUE(pages[0].contains("7 | Vazio | 0 | 0,000"));
+    EXPECT_TRUE(pages[0].contains("Total Família | 0 | 0,000 | 0,000"));
+    EXPECT_TRUE(pages[0].contains("Total Geral | 0,000"));
+}
+
+TEST_F(EngineTest, WrappedTextGrowsItsBandAndCarriesOnAcrossThePageBreak)
+{
+    QStringList words;
+    for (int i = 1; i <= 90; ++i)
+        words.append(QStringLiteral("palavra%1").arg(i));
+    const QString longText = words.join(' ');
+    for (int i = 1; i <= 12; ++i)
+        table.add({{}, 1, QStringLiteral("TRASEIRO"), i, QStringLiteral("Curta %1").arg(i), 1, 1});
+    table.add({{}, 1, QStringLiteral("TRASEIRO"), 13, longText, 1, 1});
+    table.add({{}, 1, QStringLiteral("TRASEIRO"), 14, QStringLiteral("Depois"), 1, 1});
+    table.open(query);
+    buildItemReport(report, query);
+    report.detail.element(QStringLiteral("TDescricao")).wordWrap = true;
+
+    const PageModel model = fill(report);
+    ASSERT_GE(model.pageCount(), 2);
+    const double bodyBottom = report.page.pageHeight() - report.page.marginBottom - report.pageFooter.height;
+    QStringList printed;
+    int pagesWithLines = 0;
+    for (int p = 0; p < model.pageCount(); ++p) {
+        const Page page = model.page(p);
+        bool any = false;
+        for (const DrawCommand& c : page.commands) {
+            if (c.kind != DrawCommand::Kind::Text || !c.text.startsWith(QStringLiteral("palavra")))
+                continue;
+            any = true;
+            printed.append(c.text);
+            EXPECT_LE(c.rect.bottom(), bodyBottom + 1e-6) << "page " << p + 1 << ": " << c.text.toStdString();
+            EXPECT_FALSE(c.clip);
+        }
+        pagesWithLines += any ? 1 : 0;
+    }
+    EXPECT_EQ(pagesWithLines, 2);
+    EXPECT_EQ(printed.join(' '), longText);
+    // The carried-on lines come under the repeated family header, and the
+    // next row follows the last of them.
+    const QStringList second = pageLines(model.page(1));
+    EXPECT_EQ(second[1], "Família: | TRASEIRO");
+    EXPECT_TRUE(second[2].startsWith("palavra"));
+    const int after = second.indexOf("14 | Depois | 1 | 1,000");
+    ASSERT_GT(after, 2);
+    EXPECT_TRUE(second[after - 1].startsWith("palavra"));
+}
+
+TEST_F(EngineTest, ReportWithoutRowsIsOneBlankPage)
+{
+    table.open(query);
+    buildItemReport(report, query);
+    int generations = 0;
+    report.beforePrint = [&](Report&) { ++generations; };
+
+    const PageModel model = fill(report);
+    EXPECT_EQ(generations, 1);
+    ASSERT_EQ(model.pageCount(), 1);
+    EXPECT_TRUE(model.page(0).commands.empty());
+    EXPECT_EQ(model.page(0).number, 1);
+}
+
+// A family of ten rows whose footer ends exactly at the page footer with
+// paper 91.4 mm high: it must stay on the page; a little less paper sends it
+// over, under the repeated family header.
+TEST_F(EngineTest, FooterThatFitsStaysAndOneThatDoesNotFollowsTheGroupsHeader)
+{
+    struct Case {
+        double paperHeight;
+        int footerPage;
+    };
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 10);
+    table.open(query);
+    for (const Case c : {Case{91.4, 0}, Case{91.3, 1}}) {
+        SCOPED_TRACE(c.paperHeight);
+        Report r;
+        buildItemReport(r, query, c.paperHeight);
+
+        const PageModel model = ReportEngine(r).generate();
+        const auto pages = allPageLines(model);
+        ASSERT_EQ(pages.size(), 2u);
+        const QString footer = "Total Família | 10 | 55,000 | 5,500";
+        EXPECT_TRUE(pages[c.footerPage].contains(footer));
+        if (c.footerPage == 1) {
+            EXPECT_EQ(pages[1].mid(1, 2), (QStringList{"Família: | TRASEIRO", footer}));
+        }
+        EXPECT_EQ(pages[1][1 + (c.footerPage == 1 ? 2 : 0)], "Total Geral | 10 | 55,000");
+        // Nothing of the body reaches into the page footer.
+        const double bodyBottom = r.page.pageHeight() - r.page.marginBottom - r.pageFooter.height;
+        for (int p = 0; p < model.pageCount(); ++p) {
+            for (const DrawCommand& d : model.page(p).commands) {
+                if (d.kind == DrawCommand::Kind::Text && !d.text.startsWith("Emiss") && d.text != "Pag.:"
+                    && d.text != QString::number(p + 1) && d.text != "15/03/2026") {
+                    EXPECT_LE(d.rect.bottom(), bodyBottom + 1e-6) << d.text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(EngineTest, ReadsTheQueryOnceWhateverStateItIsIn)
+{
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 30);
+    buildItemReport(report, query);
+
+    // A closed query is opened; a grid's open query keeps its current row.
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.sql().add(QStringLiteral("SELECT * FROM TAVRO_PCP.ITEM_RELATORIO ORDER BY SEQ"));
+    const auto fromClosed = allPageLines(fill(report));
+    EXPECT_TRUE(query.isActive());
+    query.moveTo(5);
+    QSignalSpy scrolled(&query, &db::Query::afterScroll);
+    const auto fromOpen = allPageLines(fill(report));
+    EXPECT_EQ(query.currentRow(), 5);
+    EXPECT_EQ(scrolled.count(), 0);
+    EXPECT_EQ(fromOpen, fromClosed);
+
+    // A unidirectional query keeps one row; filling twice reads it afresh.
+    query.setUniDirectional(true);
+    const auto first = allPageLines(fill(report));
+    const auto second = allPageLines(fill(report));
+    EXPECT_EQ(first, fromClosed);
+    EXPECT_EQ(second, fromClosed);
+}
+
+TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)
+{
+    table.addFamily(1, QStringLiteral("TRASEIRO"), 1);
+    table.open(query);
+    buildItemReport(report, query);
+    report.detail.add(fieldText(QStringLiteral("TValor"), QRectF(150, 0.5, 20, 3.5), QStringLiteral("VALOR_UNITARIO")));
+    try {
+        fill(report);
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Relatório 'ReportTeste': campo 'VALOR_UNITARIO' (TValor) não encontrado");
+    }
+}
+
+} // namespace
