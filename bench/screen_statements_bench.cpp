@@ -1,0 +1,295 @@
+// Times the deboning query screen's list statements on a year of a busy
+// plant: each list for one month, every filter at 0, format "A" (or the one
+// asked for), opened and read to the last row through Query, and the same
+// translated statement stepped directly on the engine's SQLite handle.
+//
+//   bench_screen_statements [--plant FILE] [--runs N] [--format A|S] [--plan]
+//
+// The plant (scale 12, seed 1) is generated once into FILE (default
+// /tmp/tavro-screen-bench-plant-s12.db) and reused by later runs. --plan
+// prints the query plan of every statement, not only of slow ones.
+
+#include "host/plantdb/PlantDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlLexer.h"
+#include "platform/db/SqlLines.h"
+#include "platform/db/Variant.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tavro;
+using db::DateTime;
+using db::Variant;
+namespace sql = ConsultaEntradaProducaoDesossaSql;
+
+namespace {
+
+constexpr double kSlowSeconds = 1.0;
+
+double seconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Statement {
+    const char* name;
+    QStringList lines;
+    bool items = false; // the order-items list takes other parameters
+};
+
+struct Binding {
+    QDate first;
+    QDate last;
+    double order = 0;
+    QString formato = QStringLiteral("A");
+};
+
+// The search action's bindings (or the order load's, for the items).
+void bind(db::Query& q, const Statement& s, const Binding& b)
+{
+    if (s.items) {
+        q.paramByName(QStringLiteral("sequencial")).setAsFloat(b.order);
+        q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsInteger(0);
+        q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(0);
+        q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(0);
+        return;
+    }
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(0);
+    q.paramByName(QStringLiteral("data_inicial")).setAsDate(DateTime::fromQDate(b.first));
+    q.paramByName(QStringLiteral("data_final")).setAsDate(DateTime::fromQDate(b.last));
+    q.paramByName(QStringLiteral("ID_LOCAL_PRODUCAO")).setAsInteger(0);
+    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(0);
+    q.paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(0);
+    q.paramByName(QStringLiteral("formato")).setAsString(b.formato);
+}
+
+// Opens the list and reads every row; returns the row count.
+qint64 throughQuery(const Statement& s, const Binding& b)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql().setLines(s.lines);
+    bind(q, s, b);
+    q.open();
+    return q.recordCount();
+}
+
+// The same values bound on the translated text, in the order of the
+// translator's ?N (distinct names in order of first occurrence).
+void bindDirect(sqlite3_stmt* stmt, const QStringList& names, const Statement& s, const Binding& b)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i].toUpper();
+        const int index = i + 1;
+        if (name == u"DATA_INICIAL")
+            sqlite3_bind_double(stmt, index, DateTime::fromQDate(b.first).days());
+        else if (name == u"DATA_FINAL")
+            sqlite3_bind_double(stmt, index, DateTime::fromQDate(b.last).days());
+        else if (name == u"FORMATO")
+            sqlite3_bind_text(stmt, index, b.formato.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else if (name == u"SEQUENCIAL" && s.items)
+            sqlite3_bind_double(stmt, index, b.order);
+        else if (name == u"ID_LOCAL_PRODUCAO")
+            sqlite3_bind_int(stmt, index, 0);
+        else
+            sqlite3_bind_double(stmt, index, 0);
+    }
+}
+
+// Steps the prepared statement to its end, touching every cell as a reader
+// of the rows would.
+qint64 stepDirect(sqlite3_stmt* stmt)
+{
+    qint64 rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    volatile double sink = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sink = sink + double(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                sink = sink + sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+void printPlan(sqlite3* handle, const QString& translated)
+{
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + translated).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::printf("    (no plan: %s)\n", sqlite3_errmsg(handle));
+        return;
+    }
+    // Unbound parameters are null: the plan does not depend on their values.
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(stmt, 0);
+        const int parent = sqlite3_column_int(stmt, 1);
+        std::printf("    %4d %4d  %s\n", id, parent, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    }
+    sqlite3_finalize(stmt);
+}
+
+QString ensurePlant(const QString& path, const plantdb::PlantOptions& options)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        auto connection = db::sqlite::EmbeddedConnection::open({part, options.demoUser, true, false});
+        plantdb::PlantOptions o = options;
+        o.progress = [&](const QString& month) {
+            std::printf("  %s generated at %.1f s\n", qPrintable(month), seconds(timer));
+            std::fflush(stdout);
+        };
+        plantdb::createSamplePlant(*connection, o);
+    }
+    if (!QFile::rename(part, path))
+        throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));
+    std::printf("plant generated into %s in %.1f s\n", qPrintable(path), seconds(timer));
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString path = QStringLiteral("/tmp/tavro-screen-bench-plant-s12.db");
+    int runs = 3;
+    bool allPlans = false;
+    QString formato = QStringLiteral("A");
+    QStringList args = app.arguments().mid(1);
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == u"--plan")
+            allPlans = true;
+        else if (option == u"--plant" && !args.isEmpty())
+            path = args.takeFirst();
+        else if (option == u"--runs" && !args.isEmpty())
+            runs = qMax(1, args.takeFirst().toInt());
+        else if (option == u"--format" && !args.isEmpty())
+            formato = args.takeFirst().toUpper();
+    }
+
+    plantdb::PlantOptions options;
+    options.scale = 12;
+    try {
+        ensurePlant(path, options);
+
+        db::Database database;
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + options.demoUser});
+        database.open();
+        auto& connection = *database.session()->backendAs<db::sqlite::EmbeddedConnection>();
+
+        // A month in the middle of the year, and its busiest order.
+        const plantdb::PlantPeriod period = plantdb::plantPeriod(options);
+        Binding binding;
+        binding.formato = formato;
+        binding.first = period.first.addMonths((options.scale - 1) / 2);
+        binding.last = binding.first.addMonths(1).addDays(-1);
+        binding.order = connection
+                            .queryValue(QStringLiteral(
+                                            "SELECT MIN(ID_TABELA_PCP) FROM TAVRO_PCP.TABELA_PCP "
+                                            "WHERE DATA_PROGRAMACAO >= :D"),
+                                        {{QStringLiteral("D"), Variant(DateTime::fromQDate(binding.first.addDays(14)))}})
+                            .toDouble();
+
+        const std::vector<Statement> statements = {
+            {"Q_EntradaAgrupado", sql::Q_EntradaAgrupado()},
+            {"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()},
+            {"Q_Producao", sql::Q_Producao()},
+            {"Q_Reprocesso", sql::Q_Reprocesso()},
+            {"qryReimpressao", sql::qryReimpressao()},
+            {"Q_ItensProduzidos", sql::Q_ItensProduzidos(), true},
+        };
+
+        std::printf("%s to %s, all filters 0, format %s (order %.0f for the items); median of %d runs\n",
+                    qPrintable(binding.first.toString(QStringLiteral("dd/MM/yyyy"))),
+                    qPrintable(binding.last.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(formato),
+                    binding.order, runs);
+        std::printf("  %-20s %8s %12s %12s %8s\n", "list", "rows", "Query (s)", "SQLite (s)", "ratio");
+        for (const Statement& s : statements) {
+            // First opening translates and prepares; not timed.
+            const qint64 rows = throughQuery(s, binding);
+            std::vector<double> viaQuery;
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                throughQuery(s, binding);
+                viaQuery.push_back(seconds(timer));
+            }
+
+            db::SqlLines lines;
+            lines.setLines(s.lines);
+            const QString oracleText = lines.text(); // as Query sends it
+            const QString translated = connection.translatedText(oracleText);
+            const QByteArray utf8 = translated.toUtf8();
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+                throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(connection.handle())));
+            bindDirect(stmt, db::sqlParameterNames(oracleText), s, binding);
+            const qint64 directRows = stepDirect(stmt);
+            std::vector<double> direct;
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                stepDirect(stmt);
+                direct.push_back(seconds(timer));
+            }
+            sqlite3_finalize(stmt);
+
+            const double q = median(viaQuery);
+            const double d = median(direct);
+            std::printf("  %-20s %8lld %12.3f %12.3f %8.2f%s\n", s.name, static_cast<long long>(rows), q, d,
+                        d > 0 ? q / d : 0.0,
+                        directRows == rows ? "" : "  (row counts differ: check the bindings)");
+            if (allPlans || q > kSlowSeconds)
+                printPlan(connection.handle(), translated);
+        }
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "bench_screen_statements: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
