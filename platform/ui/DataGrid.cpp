@@ -98,6 +98,14 @@ DataGrid::~DataGrid()
 {
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
+    // The view goes first, while this object is whole: tearing it down
+    // changes its current row, which must not reach the query any more.
+    disconnect(m_view->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_view, nullptr, this, nullptr);
+    disconnect(m_header, nullptr, this, nullptr);
+    m_view->viewport()->removeEventFilter(this);
+    delete m_view;
+    m_view = nullptr;
 }
 
 // Data -----------------------------------------------------------------------
@@ -317,7 +325,7 @@ void DataGrid::setBand(int index, const DataGridBand& band)
 int DataGrid::addColumn(const DataGridColumn& column)
 {
     const int index = m_model->addColumn(column);
-    applyColumn(index);
+    applyColumn(index, true);
     if (m_queryOpen && column.footer.kind != DataGridSummary::None)
         refreshSummaries();
     return index;
@@ -335,8 +343,9 @@ const DataGridColumn& DataGrid::column(int index) const
 
 void DataGrid::setColumn(int index, const DataGridColumn& column)
 {
+    const bool resize = column.width != m_model->column(index).width;
     m_model->setColumn(index, column);
-    applyColumn(index);
+    applyColumn(index, resize);
     refreshSummaries();
     m_header->viewport()->update();
 }
@@ -384,7 +393,7 @@ void DataGrid::setColumnVisible(int index, bool visible)
     DataGridColumn c = column(index);
     c.visible = visible;
     m_model->setColumn(index, c);
-    applyColumn(index);
+    applyColumn(index, false);
     applyAutoWidth();
 }
 
@@ -399,7 +408,7 @@ void DataGrid::setColumnWidth(int index, int width)
     DataGridColumn c = column(index);
     c.width = width;
     m_model->setColumn(index, c);
-    applyColumn(index);
+    applyColumn(index, true);
     applyAutoWidth();
 }
 
@@ -408,12 +417,12 @@ int DataGrid::columnWidth(int index) const
     return m_header->sectionSize(DataGridModel::viewColumn(index));
 }
 
-void DataGrid::applyColumn(int index)
+void DataGrid::applyColumn(int index, bool resize)
 {
     const DataGridColumn& c = column(index);
     const int section = DataGridModel::viewColumn(index);
     const bool shown = isColumnShown(index);
-    if (!m_autoWidth)
+    if (resize && !m_autoWidth)
         m_header->resizeSection(section, c.width >= 0 ? c.width : DataGridColumn::DefaultWidth);
     if (m_header->isSectionHidden(section) == shown)
         m_header->setSectionHidden(section, !shown);
@@ -483,7 +492,7 @@ void DataGrid::setColumnAutoWidth(bool on)
         applyAutoWidth();
     } else {
         for (int i = 0; i < columnCount(); ++i)
-            applyColumn(i);
+            applyColumn(i, true);
     }
 }
 

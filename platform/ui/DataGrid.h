@@ -172,7 +172,7 @@ private:
     bool toggleCheck(int record, int column);
     bool footerNeedsAllRows() const;
     void refreshSummaries();
-    void applyColumn(int index);
+    void applyColumn(int index, bool resize);
     void applyAllColumns();
     void applyRowHeight();
     void syncFooter();

@@ -281,7 +281,35 @@ QModelIndex DataGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
             m_model->fetchMore(root);
         }
     }
-    return QTableView::moveCursor(action, modifiers);
+    QModelIndex target = QTableView::moveCursor(action, modifiers);
+    // The indent under the group rows is no column to stand on.
+    if (target.isValid() && target.column() == 0 && currentIndex().isValid() && currentIndex().column() > 0)
+        target = m_model->index(target.row(), currentIndex().column());
+    return target;
+}
+
+void DataGridView::keyboardSearch(const QString&)
+{
+    // No search by typing: it would walk every row of a large result.
+}
+
+int DataGridView::sizeHintForColumn(int column) const
+{
+    // Fitting a column (double click on a caption's edge) measures the rows
+    // in view, never the whole result.
+    const int gridColumn = DataGridModel::gridColumn(column);
+    if (gridColumn < 0)
+        return indentWidth();
+    const QFontMetrics fm(font());
+    int width = 0;
+    const int first = qMax(0, rowAt(0));
+    const int last = qMin(m_model->rowCount() - 1, first + qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize())));
+    for (int row = first; row <= last; ++row) {
+        const int record = m_model->recordAt(row);
+        if (record >= 0)
+            width = qMax(width, fm.horizontalAdvance(m_model->text(record, gridColumn)));
+    }
+    return width + 2 * kPadding + 2;
 }
 
 QItemSelectionModel::SelectionFlags DataGridView::selectionCommand(const QModelIndex& index, const QEvent* event) const

@@ -41,6 +41,8 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyboardSearch(const QString& search) override;
+    int sizeHintForColumn(int column) const override;
     void updateGeometries() override;
 
 private:

@@ -537,6 +537,42 @@ TEST_F(DataGridTest, LargeResultIsReadOnlyAsFarAsItIsShown)
     saveShot(grid, "datagrid_large");
 }
 
+TEST_F(DataGridTest, ColumnsBoundAfterOpeningAndSizedFromTheFirstRows)
+{
+    // As a search dialog does: columns declared blank, bound to the result's columns.
+    DataGrid grid;
+    for (int i = 0; i < 3; ++i)
+        grid.addColumn({.width = 100});
+    grid.setQuery(&query);
+    query.open();
+    show(grid, 600, 260);
+    grid.setColumnFieldName(0, QStringLiteral("DESCRICAO"));
+    grid.setColumnCaption(0, QStringLiteral("D"));
+    grid.setColumnFieldName(1, QStringLiteral("PESO"));
+    grid.setColumnCaption(1, QStringLiteral("Peso"));
+    grid.setColumnVisible(2, false);
+    EXPECT_EQ(grid.cellText(0, 0), "PICANHA");
+    EXPECT_EQ(grid.view()->model()->headerData(1, Qt::Horizontal).toString(), "D");
+    EXPECT_EQ(grid.columnWidth(0), 100) << "binding keeps the width";
+
+    // Sized from the first two rows only: FRALDINHA (row 4) is not measured.
+    grid.fitColumnsToContent(2);
+    const QFontMetrics fm(grid.view()->font());
+    EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("PICANHA")));
+    EXPECT_LT(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("FRALDINHA")));
+
+    // Or the shown columns share the width, in proportion.
+    grid.setColumnWidth(0, 300);
+    grid.setColumnWidth(1, 100);
+    grid.setColumnAutoWidth(true);
+    const int available = grid.viewport()->width();
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), available);
+    EXPECT_NEAR(grid.columnWidth(0), available * 3 / 4, 1);
+    grid.resize(800, 260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), grid.viewport()->width());
+}
+
 TEST_F(DataGridTest, QueryThatGoesAwayLeavesAnEmptyGrid)
 {
     DataGrid grid;
