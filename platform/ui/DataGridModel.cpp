@@ -121,7 +121,7 @@ void DataGridModel::rebuild()
     resolveFields();
     const bool active = m_query && m_query->isActive();
     try {
-        if (active && isGrouped()) {
+        if (active && isGrouped() && m_groupFieldIndex >= 0) {
             if (m_query->canFetchMore())
                 m_query->fetchMore(INT_MAX);
             m_grouping.build(*m_query, m_groupFieldIndex);
@@ -159,7 +159,7 @@ void DataGridModel::onRowsFetched(int, int last)
 {
     if (!m_live)
         return;
-    if (isGrouped()) {
+    if (m_grouping.isActive()) {
         rebuild();
         return;
     }
@@ -252,7 +252,11 @@ QString DataGridModel::groupText(int group) const
     const int column = groupColumn();
     const QString caption = column >= 0 ? m_columns[column].caption : m_groupField;
     const QString format = column >= 0 ? m_columns[column].displayFormat : QString();
-    const QString value = formatValue(m_grouping.groupValue(group), m_groupFieldIndex, format);
+    QString value;
+    try {
+        value = formatValue(m_grouping.groupValue(group), m_groupFieldIndex, format);
+    } catch (const std::exception&) {
+    }
     return QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(m_grouping.groupSize(group));
 }
 
@@ -301,12 +305,18 @@ QString DataGridModel::formatValue(const db::Variant& value, int fieldIndex, con
     return db::formatFieldValue(value, f.kind(), format.isEmpty() ? f.displayFormat() : format);
 }
 
+// Cells are read while painting: a row the query no longer holds (a
+// one-way query) or a value its format refuses shows as an empty cell.
 db::Variant DataGridModel::value(int record, int gridColumn) const
 {
     const int fi = fieldIndex(gridColumn);
     if (fi < 0 || !m_live || record < 0 || record >= m_query->fetchedRowCount())
         return db::Variant::null();
-    return m_query->valueAt(record, fi);
+    try {
+        return m_query->valueAt(record, fi);
+    } catch (const std::exception&) {
+        return db::Variant::null();
+    }
 }
 
 QString DataGridModel::text(int record, int gridColumn) const
@@ -314,7 +324,11 @@ QString DataGridModel::text(int record, int gridColumn) const
     const int fi = fieldIndex(gridColumn);
     if (fi < 0 || !m_live || record < 0 || record >= m_query->fetchedRowCount())
         return QString();
-    return formatValue(m_query->valueAt(record, fi), fi, m_columns[gridColumn].displayFormat);
+    try {
+        return formatValue(m_query->valueAt(record, fi), fi, m_columns[gridColumn].displayFormat);
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
 
 Qt::Alignment DataGridModel::alignment(int record, int gridColumn) const
@@ -450,7 +464,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant&, int role)
 
 bool DataGridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_live && !isGrouped() && m_query->canFetchMore();
+    return !parent.isValid() && m_live && !m_grouping.isActive() && m_query->canFetchMore();
 }
 
 void DataGridModel::fetchMore(const QModelIndex& parent)

@@ -265,6 +265,14 @@ TEST_F(DataGridTest, GroupsTextAndNullsAndAppliesAfterOpening)
     EXPECT_EQ(grid.groupText(5), "Descrição : PICANHA (2)");
     EXPECT_EQ(grid.rowCount(), 6) << "new groups start folded";
     EXPECT_EQ(grid.currentRow(), grid.rowOfGroup(5)) << "row 0 is a PICANHA";
+
+    // A result without the group field shows its rows ungrouped.
+    query.setSqlText(QStringLiteral("SELECT ID, PESO FROM TAVRO_PCP.GRADE_TESTE ORDER BY ID"));
+    query.open();
+    show(grid);
+    EXPECT_EQ(grid.rowCount(), 7);
+    EXPECT_FALSE(grid.isGroupRow(0));
+    EXPECT_EQ(grid.cellText(grid.recordAt(6), 5), "7");
 }
 
 TEST_F(DataGridTest, GroupPanelTakesAColumnAndGivesItBack)
