@@ -5,6 +5,9 @@
 #include "ReportTestSupport.h"
 
 #include "platform/db/Errors.h"
+#include "platform/report/ReportFonts.h"
+
+#include <QFontInfo>
 
 #include <QSignalSpy>
 
@@ -319,6 +322,27 @@ TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)
     } catch (const db::Error& e) {
         EXPECT_EQ(e.message(), "Relatório 'ReportTeste': campo 'VALOR_UNITARIO' (TValor) não encontrado");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Layouts measure the same on every machine: Arial is Liberation Sans,
+// whose widths are Arial's.
+TEST(ReportFonts, ArialIsMeasuredAndPaintedWithLiberationSans)
+{
+    TextStyle arial;
+    arial.family = QStringLiteral("Arial");
+    arial.pointSize = 10;
+    EXPECT_EQ(resolvedFamily(QStringLiteral("Arial")), "Liberation Sans");
+    EXPECT_EQ(resolvedFamily(QStringLiteral("MS Sans Serif")), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(reportFont(arial)).family(), "Liberation Sans");
+    // Arial's advance of "0" is 0.556 em: 10 pt is 3.528 mm, so 1.962 mm.
+    EXPECT_NEAR(textWidth(QStringLiteral("0000000000"), arial), 19.62, 0.05);
+    // Wrapping breaks at blanks and leaves them out.
+    const QStringList lines = wrapText(QStringLiteral("um dois três quatro"), arial, textWidth(QStringLiteral("um dois "), arial));
+    EXPECT_EQ(lines, (QStringList{"um dois", "três", "quatro"}));
 }
 
 } // namespace
