@@ -255,6 +255,8 @@ int main(int argc, char** argv)
     }
     db::FormatSettings::global().decimalSeparator = QLatin1Char(',');
     db::FormatSettings::global().thousandSeparator = QLatin1Char('.');
+    db::FormatSettings::global().dateSeparator = QLatin1Char('/');
+    db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
