@@ -175,6 +175,17 @@ bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QW
     const DocumentInfo document = report ? DocumentInfo::fromSetup(report->name, report->page) : shown.document;
     const OutputOptions options = report ? report->output : OutputOptions{};
 
+    // Printing straight from a report (no preview): fill it first, so that
+    // the dialog knows the pages, and print that fill.
+    PageModel filled;
+    const PageModel* pages = &shown;
+    bool fresh = false;
+    if (report && shown.isEmpty()) {
+        filled = ReportEngine(*report).generate();
+        pages = &filled;
+        fresh = true;
+    }
+
     QPrinter printer(QPrinter::HighResolution);
     setupPrinter(printer, document);
     // Without any printer installed the dialog can only write a file: offer
@@ -190,7 +201,7 @@ bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QW
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setMinMax(1, std::max(1, shown.pageCount()));
+    dialog.setMinMax(1, std::max(1, pages->pageCount()));
     auto* output = new OutputTab(options, &dialog);
     dialog.setOptionTabs({output});
     if (dialog.exec() != QDialog::Accepted)
@@ -217,9 +228,7 @@ bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QW
         throw db::Error(QStringLiteral("Informe o nome do arquivo."));
 
     // The output gets a fresh fill of the report, as the screen did.
-    PageModel filled;
-    const PageModel* pages = &shown;
-    if (report) {
+    if (report && !fresh) {
         filled = ReportEngine(*report).generate();
         pages = &filled;
     }

@@ -25,8 +25,9 @@ enum class PrintTarget { Printer, PdfFile, ArchiveFile };
 // Shows the print dialog (printer, page range with `currentPage` as the
 // current page, copies, and a tab "Arquivo" for PDF and page-archive output
 // as the report's output options allow) and sends the report where the user
-// chose. With a report it is filled again for the output; without one the
-// `shown` pages go out. Returns false when the user cancelled.
+// chose. With a report it is filled again for the output (filled once,
+// before the dialog, when nothing was shown); without one the `shown` pages
+// go out. Returns false when the user cancelled.
 bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QWidget* parent);
 
 } // namespace tavro::report

@@ -363,6 +363,21 @@ TEST_F(OutputTest, PrintDialogSendsAFreshFillToTheArchiveOrPdfChosen)
     whenDialogOpens([](QDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(printWithDialog(&report, shown, 1, nullptr));
     EXPECT_EQ(generations, 3);
+
+    // Printed without a preview: filled once, before the dialog.
+    const QString direct = file(QStringLiteral("direct.raf"));
+    whenDialogOpens([&](QDialog* dialog) {
+        if (auto* qtFile = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); qtFile && qtFile->isEnabled())
+            qtFile->setText(file(QStringLiteral("qt-direct.pdf")));
+        auto* choice = dialog->findChild<QRadioButton*>(QStringLiteral("outputArchive"));
+        ASSERT_NE(choice, nullptr);
+        choice->setChecked(true);
+        dialog->findChild<QLineEdit*>(QStringLiteral("outputFileName"))->setText(direct);
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+    });
+    EXPECT_TRUE(printWithDialog(&report, PageModel(), 0, nullptr));
+    EXPECT_EQ(generations, 4);
+    EXPECT_EQ(readArchive(direct).pageCount(), shown.pageCount());
 }
 
 } // namespace
