@@ -1,10 +1,73 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/PesquisaComum.h"
+#include "platform/db/Variant.h"
 
-// Search dialog, created hidden at start-up and shared by every screen.
+#include <QDialog>
+#include <QList>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace tavro::db {
+class Query;
+}
+namespace tavro::ui {
+class DataGrid;
+class PopupMenu;
+class ToolButton;
+}
+
+// Single-pick search dialog on a statement the caller loads into its Query:
+// the word search fills the parameter :WordSearch of that statement, a title
+// click rewrites the statement's order, and every column of the confirmed
+// row is kept for GetResults. Created hidden at start-up and shared by
+// every screen.
 class TF_PesquisaGlobal : public QDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
+    ~TF_PesquisaGlobal() override;
+
+    // Value of column ResultField (1-based) of the row current at OK, null
+    // when cancelled or when the list was empty.
+    tavro::db::Variant Open();
+    // Column `index` (1-based) of the row confirmed by the last OK.
+    tavro::db::Variant GetResults(int index) const;
+
+    QList<tavro::db::Variant> Results;
+    int ResultField = 1;
+    bool WordSearch = false;
+    QWidget* TableForm = nullptr; // not used by the dialog
+
+    tavro::db::Query* Query;
+    tavro::ui::DataGrid* DBGrid1;
+    tavro::ui::ToolButton* B_OK;
+    tavro::ui::ToolButton* B_Cancela;
+    tavro::ui::ToolButton* B_Tabela;
+    QWidget* Panel1;
+    QLabel* Label1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    QLineEdit* Word_Search;
+    tavro::ui::ToolButton* B_Pesquisa;
+    tavro::ui::PopupMenu* PopupMenu1;
+    tavro::ui::PopupMenu* PopupMenu2;
+    QAction* Pesquisar1;
+    QAction* OK1;
+    QAction* Cancela1;
+    QAction* Pesquisar2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void B_PesquisaClick();
+    void bindWordSearch();
+    void reopen();
 };

@@ -1,9 +1,419 @@
 #include "dialogs/C_PesquisaGlobal5Report.h"
 
+#include "forms/SqlMarkers.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ScopedShortcuts.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace tavro;
+
+namespace {
+
+constexpr int kDataColumns = 9; // grid columns 1 to 9
+
+QToolButton* selectionButton(const QString& name, const QString& glyph, const QString& tip, int left, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setGeometry(left, -1, 28, 27);
+    return b;
+}
+
+} // namespace
+
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    resize(526, 380);
+
+    Query = new db::Query(QStringLiteral("Data_Base"), this);
+    Query->setObjectName(QStringLiteral("Query"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const dialogs::ToolStrip strip = dialogs::buildToolStrip(this, 65, true);
+    B_OK = strip.ok;
+    B_Cancela = strip.cancela;
+    B_Localiza = strip.localiza;
+    B_Tabela = strip.tabela;
+    strip.panel->setFixedHeight(ui::ToolBarPanel::kHeight);
+    layout->addWidget(strip.panel);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(57);
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    auto* left = new QWidget(Panel1);
+    left->setObjectName(QStringLiteral("Panel2"));
+    ComboBox1 = new QComboBox(left);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(2, 8, 145, 21);
+    ComboBox2 = new QComboBox(left);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(152, 8, 81, 21);
+    ComboBox2->addItems({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                         QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                         QStringLiteral(">="), QStringLiteral("<>")});
+    Word_Search = new QLineEdit(left);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setGeometry(237, 7, 196, 21);
+    pnlAtivo = new QWidget(left);
+    pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
+    pnlAtivo->setGeometry(0, 35, 439, 22);
+    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), pnlAtivo);
+    chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+    chkAtivos->setGeometry(15, 0, 97, 17);
+    chkAtivos->setChecked(true);
+    chkInativos = new QCheckBox(QStringLiteral("Inativos"), pnlAtivo);
+    chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    chkInativos->setGeometry(152, 0, 97, 17);
+    panelLayout->addWidget(left, 1);
+    auto* right = new QWidget(Panel1);
+    right->setObjectName(QStringLiteral("Panel3"));
+    right->setFixedWidth(87);
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), right);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setGeometry(2, 2, 85, 17);
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), right);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioMinuscula->setGeometry(2, 20, 85, 17);
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), right);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    RadioIdentico->setGeometry(2, 38, 85, 17);
+    panelLayout->addWidget(right);
+    layout->addWidget(Panel1);
+
+    cxGrid1 = new ui::DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setGroupPanelVisible(false);
+    cxGrid1->setHeaderAlignment(Qt::AlignCenter);
+    cxGrid1->setSelectionColors(dialogs::selectedRowText(), dialogs::selectedRowBackground());
+    {
+        ui::DataGridColumn sel;
+        sel.name = QStringLiteral("grdColunSelecionado");
+        sel.width = 41;
+        sel.checkBox = true;
+        sel.readOnly = false;
+        sel.alignment = Qt::AlignCenter;
+        sel.headerAlignment = Qt::AlignCenter;
+        sel.footerAlignment = Qt::AlignCenter;
+        cxGrid1->addColumn(sel);
+        for (int i = 0; i < kDataColumns; ++i) {
+            ui::DataGridColumn c;
+            c.name = QStringLiteral("cxGrid1DBTableView1Column%1").arg(i + 2);
+            c.headerAlignment = Qt::AlignCenter;
+            c.footerAlignment = Qt::AlignCenter;
+            c.minWidth = i == 0 ? 50 : 0;
+            cxGrid1->addColumn(c);
+        }
+        ui::DataGridColumn ativo;
+        ativo.name = QStringLiteral("grdAtivo");
+        ativo.visible = false;
+        cxGrid1->addColumn(ativo);
+    }
+    cxGrid1->setCellColorHook([this](const ui::DataGridCell& cell, ui::DataGridCellColors& colors) {
+        if (cell.selected)
+            return;
+        const bool active = cxGrid1->cellText(cell.record, grdAtivo) == QLatin1String("1");
+        colors.text = active || !ativoShown() ? QColor(Qt::black) : QColor(Qt::red);
+    });
+    cxGrid1->setQuery(Query);
+    layout->addWidget(cxGrid1, 1);
+
+    pnlMultiplasSelecao = new QWidget(this);
+    pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
+    pnlMultiplasSelecao->setFixedHeight(25);
+    b_SelecionarTodos = selectionButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("\u2611"),
+                                        QStringLiteral("Selecionar Todos"), 3, pnlMultiplasSelecao);
+    b_DesmarcarTodos = selectionButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("\u2610"),
+                                       QStringLiteral("Desmarcar Todos"), 31, pnlMultiplasSelecao);
+    b_InverterSelecao = selectionButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("\u21c4"),
+                                        QStringLiteral("Inverter Seleção"), 59, pnlMultiplasSelecao);
+    layout->addWidget(pnlMultiplasSelecao);
+
+    PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
+    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
+    PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
+    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    PopupMenu1->attachTo(this);
+    PopupMenu1->attachTo(cxGrid1);
+    PopupMenu2 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), this);
+    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
+    PopupMenu2->attachTo(Word_Search);
+
+    ui::connectGuarded(B_OK, &QAbstractButton::clicked, this, [this] { accept(); });
+    ui::connectGuarded(B_Cancela, &QAbstractButton::clicked, this, [this] { reject(); });
+    ui::connectGuarded(B_Localiza, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
+    ui::connectGuarded(chkAtivos, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
+    ui::connectGuarded(chkInativos, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
+    ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    ui::connectGuarded(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
+    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
+        B_LocalizaClick();
+        cxGrid1->view()->setFocus();
+    });
+    ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this,
+                       [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
+    ui::connectGuarded(cxGrid1, &ui::DataGrid::doubleClicked, this, &TF_PesquisaGlobal5Report::cxGrid1DblClick);
+    ui::connectGuarded(b_SelecionarTodos, &QAbstractButton::clicked, this, [this] { markRows(Tick::All); });
+    ui::connectGuarded(b_DesmarcarTodos, &QAbstractButton::clicked, this, [this] { markRows(Tick::None); });
+    ui::connectGuarded(b_InverterSelecao, &QAbstractButton::clicked, this, [this] { markRows(Tick::Invert); });
+
+    resetParametros();
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
+{
+    cxGrid1->setQuery(nullptr);
+}
+
+QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QString& valor)
+{
+    return dialogs::predicado(operador, valor);
+}
+
+void TF_PesquisaGlobal5Report::resetParametros()
+{
+    parametrosPesquisa = TParametrosPesquisa();
+}
+
+bool TF_PesquisaGlobal5Report::ativoShown() const
+{
+    return !pnlAtivo->isHidden();
+}
+
+void TF_PesquisaGlobal5Report::MontaSqlBase()
+{
+    Query->close();
+    Query->sql().clear();
+    Query->sql().setLines({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                           forms::kClausulaWhere.toString(), forms::kClausulaOrderBy.toString()});
+    Query->open();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    try {
+        const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setVisible(multi);
+        cxGrid1->setColumnVisible(grdColunSelecionado, multi);
+
+        if (parametrosPesquisa.nomeCampoAtivo.isEmpty()
+            && parametrosPesquisa.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        const QString nomeCampoAtivo = parametrosPesquisa.nomeCampoAtivo;
+        pnlAtivo->setVisible(!nomeCampoAtivo.isEmpty());
+        if (!nomeCampoAtivo.isEmpty())
+            cxGrid1->setColumnFieldName(grdAtivo, nomeCampoAtivo);
+
+        MontaSqlBase();
+
+        B_Localiza->setVisible(true);
+        Panel1->setVisible(true);
+        Pesquisar1->setEnabled(true);
+
+        const QStringList names = Query->fieldNames();
+        if (names.size() > (multi ? grdAtivo + 1 : grdAtivo))
+            throw db::Error(QStringLiteral("Colunas demais para a pesquisa."));
+        ComboBox1->clear();
+        ComboBox1->addItems(names);
+        int ativoIndex = -1;
+        int selIndex = -1;
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].toUpper() == nomeCampoAtivo)
+                ativoIndex = i;
+            const int column = multi ? i : i + 1;
+            if (multi && names[i].toUpper() == QLatin1String("SEL"))
+                selIndex = i;
+            cxGrid1->setColumnFieldName(column, names[i]);
+            cxGrid1->setColumnCaption(column, names[i]);
+        }
+
+        if (ativoIndex >= 0)
+            ComboBox1->removeItem(ativoIndex);
+        const int n = ComboBox1->count();
+        for (int c = 1; c <= kDataColumns; ++c)
+            cxGrid1->setColumnVisible(c, multi ? c < n : c < n + 1);
+        if (multi)
+            cxGrid1->setColumnCaption(grdColunSelecionado, QString());
+
+        if (n > 3) {
+            cxGrid1->setColumnAutoWidth(false);
+            cxGrid1->fitColumnsToContent();
+        } else {
+            cxGrid1->setColumnAutoWidth(true);
+        }
+
+        if (selIndex >= 0)
+            ComboBox1->removeItem(ComboBox1->findText(names[selIndex], Qt::MatchFixedString));
+        ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
+        ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
+        m_wordSearchOn = true;
+
+        std::optional<QStringList> result;
+        if (exec() == QDialog::Accepted) {
+            result = chosenTexts();
+            resetParametros();
+        }
+        Query->close();
+        return result;
+    } catch (const std::exception&) {
+        // The caller cannot tell a failed Open from a cancel.
+        resetParametros();
+        Query->close();
+        return std::nullopt;
+    }
+}
+
+QStringList TF_PesquisaGlobal5Report::chosenTexts()
+{
+    QStringList texts;
+    if (!Query->isActive())
+        return texts;
+    const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
+    const int resultColumn = parametrosPesquisa.ResultField.toInt() - 1 + (multi ? 1 : 0);
+    if (!multi) {
+        texts << (Query->isEmpty() ? QString() : Query->field(resultColumn).asString());
+        return texts;
+    }
+    Query->first();
+    if (Query->recordCount() == 1) {
+        texts << Query->field(resultColumn).asString();
+        return texts;
+    }
+    db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
+    for (Query->first(); !Query->eof(); Query->next()) {
+        if (sel.asString() == QLatin1String("1"))
+            texts << Query->field(resultColumn).asString();
+    }
+    return texts;
+}
+
+void TF_PesquisaGlobal5Report::done(int result)
+{
+    if (result != QDialog::Accepted)
+        resetParametros();
+    QDialog::done(result);
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui::runGuarded(this, [this] { FormShow(); });
+}
+
+void TF_PesquisaGlobal5Report::FormShow()
+{
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+    // Set without a click, so no search of their own.
+    chkAtivos->setChecked(true);
+    chkInativos->setChecked(false);
+    search(false);
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick()
+{
+    search(true);
+}
+
+void TF_PesquisaGlobal5Report::search(bool mayAccept)
+{
+    if (ativoShown() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        ui::showMessage(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                        ui::MessageIcon::Information, QString(), this);
+        return;
+    }
+    MontaSqlBase();
+    {
+        ui::BusyCursor busy;
+        const dialogs::CaseChoice choice = RadioMaiuscula->isChecked()   ? dialogs::CaseChoice::Upper
+                                           : RadioMinuscula->isChecked() ? dialogs::CaseChoice::Lower
+                                                                         : dialogs::CaseChoice::Exact;
+        dialogs::replaceFilterLine(Query->sql(), ComboBox1->currentText(), ComboBox2->currentText(),
+                                   Word_Search->text(), choice);
+        if (ativoShown()) {
+            // Follows the ORDER BY marker, a comment, and so extends the filter line.
+            const QString campo = parametrosPesquisa.nomeCampoAtivo;
+            if (chkAtivos->isChecked() && !chkInativos->isChecked())
+                Query->sql().add(QStringLiteral(" AND ") + campo + QStringLiteral(" = 1 "));
+            else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+                Query->sql().add(QStringLiteral(" AND ") + campo + QStringLiteral(" = 0 "));
+            else
+                Query->sql().add(QString());
+        }
+        Query->close();
+        Query->open();
+    }
+    if (!mayAccept || Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (!Query->eof()) {
+        Query->first();
+        throw db::Abort();
+    }
+    Query->first();
+    B_OK->click();
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DblClick()
+{
+    if (!Query->isActive() || Query->isEmpty())
+        return;
+    if (parametrosPesquisa.utilizaMultiplasSelecao) {
+        Query->edit();
+        Query->fieldByName(QStringLiteral("SEL")).setValue(db::Variant::fromInt32(1));
+        Query->post();
+    }
+    B_OK->click();
+}
+
+void TF_PesquisaGlobal5Report::markRows(Tick tick)
+{
+    if (!Query->isActive() || Query->isEmpty())
+        return;
+    const int current = Query->currentRow();
+    const int count = Query->recordCount();
+    for (int row = 0; row < count; ++row) {
+        Query->moveTo(row);
+        db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
+        int value = 1;
+        if (tick == Tick::None)
+            value = 0;
+        else if (tick == Tick::Invert)
+            value = !sel.isNull() && sel.asFloat() != 0 ? 0 : 1;
+        Query->edit();
+        sel.setValue(db::Variant::fromInt32(value));
+        Query->post();
+    }
+    Query->moveTo(current);
 }
