@@ -73,8 +73,8 @@ struct OutputOptions {
 QString expandPathMacros(const QString& fileName);
 
 enum class ElementKind {
-    Label,       // fixed text
-    FieldText,   // a column of the current row
+    Label,       // fixed text, never cut: it may run past its box
+    FieldText,   // a column of the current row, cut at its box unless it wraps
     Sum,         // running sum of a column over its group or the report
     Variable,    // a value a band hook sets when the band prints
     SystemValue, // page number, print date

@@ -359,7 +359,8 @@ LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
         item.command.text = text;
         item.command.font = style;
         item.command.alignment = e.alignment;
-        item.command.clip = textWidth(text, style) > r.width() + kEpsilon;
+        // Captions size themselves to their text; values keep to their box.
+        item.command.clip = e.kind != ElementKind::Label && textWidth(text, style) > r.width() + kEpsilon;
         out.items.push_back(std::move(item));
     }
     out.height = grownHeight;
