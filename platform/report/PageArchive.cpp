@@ -193,6 +193,8 @@ void writeArchive(const PageModel& model, const QString& fileName, int first, in
 PageModel readArchive(const QString& fileName)
 {
     QFile file(fileName);
+    if (!QFileInfo(fileName).isFile())
+        throw ArchiveError(QStringLiteral("O arquivo '%1' não foi encontrado.").arg(nativeName(fileName)));
     if (!file.open(QIODevice::ReadOnly)) {
         throw ArchiveError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2")
                                .arg(nativeName(fileName), file.errorString()));

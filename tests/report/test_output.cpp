@@ -220,7 +220,8 @@ TEST_F(OutputTest, DamagedForeignOrNewerArchivesAreRefusedWithAMessage)
         readArchive(file(QStringLiteral("missing.raf")));
         ADD_FAILURE() << "accepted";
     } catch (const ArchiveError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível abrir o arquivo"))) << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("O arquivo '%1' não foi encontrado.")
+                                   .arg(QDir::toNativeSeparators(file(QStringLiteral("missing.raf")))));
     }
 }
 
