@@ -171,12 +171,16 @@ void OrdenaConsultaPeloTitulo(ui::DataGrid* grid, const QString& fieldName)
     }
 }
 
-void bindResultColumns(ui::DataGrid& grid, const db::Query& query)
+void bindResultColumns(ui::DataGrid& grid, db::Query& query)
 {
+    // Widths follow the first rows, which the list reads anyway.
+    constexpr int kSampleRows = 50;
+    if (query.isActive() && query.canFetchMore() && query.fetchedRowCount() < kSampleRows)
+        query.fetchMore(kSampleRows - query.fetchedRowCount());
     grid.clearColumns();
     for (const QString& name : query.fieldNames())
         grid.addColumn({.fieldName = name, .caption = name, .width = 100});
-    grid.fitColumnsToContent();
+    grid.fitColumnsToContent(kSampleRows);
     // New columns leave the view without a current cell; put the query's row back.
     if (query.isActive() && query.currentRow() >= 0)
         grid.setCurrentRecord(query.currentRow());

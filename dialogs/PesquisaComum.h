@@ -56,7 +56,7 @@ qsizetype markerLine(const db::SqlLines& sql, QStringView marker);
 void OrdenaConsultaPeloTitulo(ui::DataGrid* grid, const QString& fieldName);
 
 // One grid column per result column of the open query, titled with its name.
-void bindResultColumns(ui::DataGrid& grid, const db::Query& query);
+void bindResultColumns(ui::DataGrid& grid, db::Query& query);
 
 // The white tool strip of the dialogs with OK, Cancela, a divider and the
 // hidden Tabela; `search` (may be null) goes after the divider.
