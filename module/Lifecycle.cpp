@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/lang/LangDispatcher.h"
+#include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QApplication>
@@ -78,6 +79,14 @@ void startUp()
         throw tavro::db::Error(QStringLiteral("O módulo K31904_TM22750 precisa de uma aplicação com janelas."));
 
     g_application = new ModuleApplication();
+    // Failures of the windows' handlers go to the application object, which
+    // drops a silent abort and reaches Translate once DBSync installed it.
+    tavro::ui::setExceptionHandler([](QObject* sender, const std::exception& error) {
+        if (ModuleApplication* app = ModuleApplication::instance())
+            app->handleException(sender, error);
+        else
+            ModuleApplication::showException(error);
+    });
     g_application->createForm(F_PesquisaGlobal);
     g_application->createForm(F_PesquisaGlobal2);
     g_application->createForm(F_PesquisaGlobal5);
@@ -97,6 +106,7 @@ void shutDown()
 {
     ModuleApplication* app = g_application;
     g_application = nullptr;
+    tavro::ui::setExceptionHandler({});
     F_PesquisaGlobal = nullptr;
     F_PesquisaGlobal2 = nullptr;
     F_PesquisaGlobal5 = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/db/Errors.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -79,15 +78,12 @@ QWidget* ModuleApplication::ensureHandle()
 
 QString ModuleApplication::messageOf(const std::exception& error)
 {
-    if (const auto* e = dynamic_cast<const tavro::db::Error*>(&error))
-        return e->message();
-    return QString::fromUtf8(error.what());
+    return tavro::ui::exceptionMessage(error);
 }
 
 void ModuleApplication::showException(const std::exception& error)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), messageOf(error), QMessageBox::Ok);
-    box.exec();
+    tavro::ui::showExceptionMessage(error);
 }
 
 void ModuleApplication::handleException(QObject* sender, const std::exception& error)
@@ -102,8 +98,5 @@ void ModuleApplication::handleException(QObject* sender, const std::exception& e
 
 void handleModuleException(QObject* sender, const std::exception& error)
 {
-    if (ModuleApplication* app = ModuleApplication::instance())
-        app->handleException(sender, error);
-    else if (!dynamic_cast<const tavro::db::Abort*>(&error))
-        ModuleApplication::showException(error);
+    tavro::ui::handleException(sender, error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/EventGuard.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,15 +64,12 @@ public:
     static void showException(const std::exception& error);
     static QString messageOf(const std::exception& error);
 
-    // Runs an event handler, routing its failures as the dispatcher does.
+    // Runs an event handler inside the windows' event guard, whose failures
+    // come here once start-up has handed this object's handling to it.
     template <class F>
     void dispatch(QObject* sender, F&& handler)
     {
-        try {
-            std::forward<F>(handler)();
-        } catch (const std::exception& e) {
-            handleException(sender, e);
-        }
+        tavro::ui::runGuarded(sender, std::function<void()>(std::forward<F>(handler)));
     }
 
 private:
@@ -79,6 +78,6 @@ private:
     ExceptionHandler m_onException;
 };
 
-// Handles a failure through the module's application object, or with the
-// platform's message box when there is none.
+// Handles a failure as the event guard does: through the module's
+// application object once start-up ran, else with the platform's message box.
 void handleModuleException(QObject* sender, const std::exception& error);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+// Qt must never see an exception leave an event handler. Every handler of
+// the module's windows (slots and the bodies of overridden event functions)
+// runs inside runGuarded: a silent abort is dropped, any other failure goes
+// to the one application-wide handler.
+namespace tavro::ui {
+
+using ExceptionHandler = std::function<void(QObject* sender, const std::exception& error)>;
+
+// Installs the application-wide handler; an empty one restores the default
+// (a critical message box with the message and one OK button).
+void setExceptionHandler(ExceptionHandler handler);
+bool hasExceptionHandler();
+
+// What the guard does with a failure: drops tavro::db::Abort, hands anything
+// else to the installed handler. Never throws: when the handler itself
+// fails, the original message is shown in the default message box.
+void handleException(QObject* sender, const std::exception& error) noexcept;
+
+// The default handling: the message in a critical message box.
+void showExceptionMessage(const std::exception& error);
+// The text of a failure: the message of a tavro::db::Error, else what().
+QString exceptionMessage(const std::exception& error);
+
+// Runs `handler`, routing its failures as above. True when it returned
+// normally.
+bool runGuarded(QObject* sender, const std::function<void()>& handler) noexcept;
+
+// Connects `signal` to `handler` run inside the guard, with `sender` as the
+// sender. The handler takes the signal's arguments or none; a member
+// function is called on `context`.
+template <class Sender, class Signal, class Context, class Handler>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, Context* context, Handler handler)
+{
+    static_assert(std::is_base_of_v<QObject, Context>);
+    return QObject::connect(sender, signal, context, [sender, context, handler](auto&&... args) {
+        runGuarded(sender, [&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>) {
+                if constexpr (std::is_invocable_v<Handler, Context*, decltype(args)...>)
+                    std::invoke(handler, context, std::forward<decltype(args)>(args)...);
+                else
+                    std::invoke(handler, context);
+            } else {
+                if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                    std::invoke(handler, std::forward<decltype(args)>(args)...);
+                else
+                    std::invoke(handler);
+            }
+        });
+    });
+}
+
+} // namespace tavro::ui
