@@ -100,6 +100,16 @@ QRect ToolButton::imageRect() const
     return QRect((width() - side) / 2, 2, side, side);
 }
 
+bool ToolButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        if (isEnabled())
+            click();
+        return true;
+    }
+    return QToolButton::event(event);
+}
+
 QSize ToolButton::sizeHint() const
 {
     return QSize(65, 26);

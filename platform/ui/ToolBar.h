@@ -40,6 +40,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // The accelerator clicks at once, as the tool buttons of the suite do.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -255,6 +255,16 @@ TEST(BaseForms, SearchButtonLetsTheFocusedFieldLeaveFirst)
     EXPECT_EQ(screen.events, (QStringList{QStringLiteral("NumEdit2Exit"), QStringLiteral("search")}));
     EXPECT_FALSE(screen.NumEdit2->hasFocus());
 
+    // Its accelerator, Alt+L, searches at once; not while it is disabled.
+    screen.events.clear();
+    screen.other->setFocus();
+    QTest::keyClick(screen.other, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(screen.events, QStringList{QStringLiteral("search")});
+    screen.B_Localiza->setEnabled(false);
+    QTest::keyClick(screen.other, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(screen.events, QStringList{QStringLiteral("search")});
+    screen.B_Localiza->setEnabled(true);
+
     // Out of range, the field keeps the focus and says so before the search.
     screen.events.clear();
     screen.NumEdit2->setMinValue(1);
