@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace tavro;
 
 namespace {
@@ -266,8 +268,15 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
             cxGrid1->setColumnCaption(grdColunSelecionado, QString());
 
         if (n > 3) {
+            // Sized from the first rows, which the list reads anyway.
+            constexpr int kSampleRows = 50;
+            if (Query->canFetchMore() && Query->fetchedRowCount() < kSampleRows)
+                Query->fetchMore(kSampleRows - Query->fetchedRowCount());
             cxGrid1->setColumnAutoWidth(false);
-            cxGrid1->fitColumnsToContent();
+            cxGrid1->fitColumnsToContent(kSampleRows);
+            // The tick box keeps its designed width.
+            if (multi)
+                cxGrid1->setColumnWidth(grdColunSelecionado, std::max(41, cxGrid1->columnWidth(grdColunSelecionado)));
         } else {
             cxGrid1->setColumnAutoWidth(true);
         }

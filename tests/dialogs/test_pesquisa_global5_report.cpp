@@ -314,7 +314,10 @@ TEST_F(PesquisaGlobal5ReportTest, ColumnsAreSizedToContentFromFourSearchableColu
         dialog.parametrosPesquisa.Sql = QString::fromUtf8(c.sql);
         dialog.parametrosPesquisa.utilizaMultiplasSelecao = c.multiSelect;
         bool autoWidth = !c.autoWidth;
-        whenShown(&dialog, [&] { autoWidth = dialog.cxGrid1->columnAutoWidth(); });
+        whenShown(&dialog, [&] {
+            autoWidth = dialog.cxGrid1->columnAutoWidth();
+            saveShot(&dialog, QStringLiteral("pesquisa_global5report_%1_%2").arg(c.multiSelect).arg(c.autoWidth));
+        });
         dialog.Open();
         EXPECT_EQ(autoWidth, c.autoWidth);
     }
