@@ -1,0 +1,37 @@
+#pragma once
+
+#include "forms/C_Form5.h"
+
+#include <QString>
+
+namespace tavro::db {
+class Query;
+}
+
+namespace tavro::ui {
+class DataGrid;
+class ToolButton;
+class ToolDivider;
+}
+
+// The accounting inconsistencies recorded for a failed posting, listed so
+// that the user can print them. Its list opens as soon as it is created.
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
+    ~TF_ProcessarContabilizacaoInconsistencia() override;
+
+    // Components.
+    tavro::ui::ToolDivider* ToolButton1;
+    tavro::ui::ToolButton* B_Imprime;
+    tavro::ui::DataGrid* cxGrid1;
+    tavro::db::Query* Q_Inconsistencia;
+
+    // Texts the printed list carries, fixed at creation.
+    QString sEmpresaContabil; // the current company's name, or "<Todas>"
+    QString sPeriodoContabil; // "<server date> a <server date>"
+
+    // Creation: the base's, then the company and period texts.
+    void FormCreate();
+};
