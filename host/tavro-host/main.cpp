@@ -3,11 +3,13 @@
 // module takes over, loads the module, hands it its session and opens the
 // deboning production query screen.
 
+#include "forms/U_Preview.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/report/PageArchive.h"
 #include "platform/settings/Settings.h"
 
 #include <QApplication>
@@ -112,6 +114,15 @@ void writeSessionRows(db::Database& database, const QString& path, const QString
     }
 }
 
+// A page archive in the preview window; a damaged or foreign file is
+// refused with the reader's message.
+void viewArchive(const QString& fileName)
+{
+    report::PageModel pages = report::readArchive(fileName);
+    TF_Preview preview;
+    preview.Execute(std::move(pages));
+}
+
 int run(QApplication& app, const QCommandLineParser& options)
 {
     const QString path = options.isSet(QStringLiteral("database")) ? options.value(QStringLiteral("database"))
@@ -205,12 +216,17 @@ int main(int argc, char** argv)
         {QStringLiteral("modeless"), QStringLiteral("Open the screens modelessly.")},
         {QStringLiteral("screens"), QStringLiteral("How many screens to open."), QStringLiteral("N")},
         {QStringLiteral("settings"), QStringLiteral("Settings file to read instead of the usual ones."), QStringLiteral("FILE")},
+        {QStringLiteral("view-archive"), QStringLiteral("Show a report's page archive (.raf) in the preview window."), QStringLiteral("FILE")},
     });
     options.process(app);
     if (options.isSet(QStringLiteral("settings")))
         Settings::setFiles({options.value(QStringLiteral("settings"))});
 
     try {
+        if (options.isSet(QStringLiteral("view-archive"))) {
+            viewArchive(options.value(QStringLiteral("view-archive")));
+            return 0;
+        }
         return run(app, options);
     } catch (const db::Error& e) {
         say(e.message());
