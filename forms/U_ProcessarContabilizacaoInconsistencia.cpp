@@ -1,9 +1,14 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "data/U_SharedSql.h"
+#include "forms/U_RelatorioInconsistencia.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/report/PageModel.h"
+#include "platform/report/ReportDefinition.h"
+#include "platform/report/ReportPrinter.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QLayout>
@@ -63,7 +68,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     setFrame(Border::Sizeable, SystemMenu | Minimise | Maximise);
 
     ToolButton1 = ToolBar1->addDivider(QStringLiteral("ToolButton1"), kDividerWidth);
-    // Printing is wired by the report of this list.
     B_Imprime = new tavro::ui::ToolButton(QString::fromLatin1(kImprime.name), QString::fromUtf8(kImprime.caption));
     B_Imprime->setHint(QString::fromUtf8(kImprime.hint));
     ToolBar1->addButton(B_Imprime, kImprime.width);
@@ -72,6 +76,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     for (const char* line : kStatement)
         Q_Inconsistencia->sql().add(QString::fromUtf8(line));
+
+    Relatorio = createRelatorioInconsistencia(Q_Inconsistencia);
+    Relatorio->beforePrint = [this](tavro::report::Report&) { RelatorioBeforePrint(); };
+    tavro::ui::connectGuarded(B_Imprime, &tavro::ui::ToolButton::clicked, this,
+                              &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
 
     cxGrid1 = new tavro::ui::DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -115,4 +124,16 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sPeriodoContabil = fs.formatDate(GetDataServidor());
     sPeriodoContabil += QStringLiteral(" a ");
     sPeriodoContabil += fs.formatDate(GetDataServidor());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    // No preview: the report goes to the printer, through its dialog.
+    tavro::report::printWithDialog(Relatorio.get(), tavro::report::PageModel(), 1, this);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
+{
+    Relatorio->element(QStringLiteral("TEmpresa")).text = sEmpresaContabil;
+    Relatorio->element(QStringLiteral("TPeriodo")).text = sPeriodoContabil;
 }

@@ -4,8 +4,14 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace tavro::db {
 class Query;
+}
+
+namespace tavro::report {
+class Report;
 }
 
 namespace tavro::ui {
@@ -27,6 +33,8 @@ public:
     tavro::ui::ToolButton* B_Imprime;
     tavro::ui::DataGrid* cxGrid1;
     tavro::db::Query* Q_Inconsistencia;
+    // The printed list, fed by the rows of Q_Inconsistencia.
+    std::unique_ptr<tavro::report::Report> Relatorio;
 
     // Texts the printed list carries, fixed at creation.
     QString sEmpresaContabil; // the current company's name, or "<Todas>"
@@ -34,4 +42,8 @@ public:
 
     // Creation: the base's, then the company and period texts.
     void FormCreate();
+    // Prints the list: the print dialog first, then the printer.
+    void B_ImprimeClick();
+    // Start of each printing: the company and period texts.
+    void RelatorioBeforePrint();
 };
