@@ -7,6 +7,7 @@
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/U_Erro.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/ModuleApplication.h"
 #include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
@@ -92,6 +93,8 @@ void startUp()
     g_application->createForm(F_PesquisaGlobal5);
     g_application->createForm(F_PesquisaGlobal5Report);
     g_application->createForm(F_Erro);
+    // The accounting road lists the recorded inconsistencies in their window.
+    TF_Erro::setInconsistencyWindowFactory([] { return new TF_ProcessarContabilizacaoInconsistencia; });
     g_application->createForm(DataModule_Library);
 
     tavro::db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
