@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -175,6 +176,21 @@ QFont navyBold(QLabel* label)
     return font;
 }
 
+// The search buttons' picture, drawn rather than shipped.
+QIcon magnifier()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 1.6));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14, 14));
+    return QIcon(pixmap);
+}
+
 QToolButton* searchButton(QWidget* parent, const QString& name, const QSize& size)
 {
     auto* button = new QToolButton(parent);
@@ -182,12 +198,7 @@ QToolButton* searchButton(QWidget* parent, const QString& name, const QSize& siz
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(size);
-    // A magnifier: the platform's search picture when it has one.
-    QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"));
-    if (icon.isNull())
-        button->setText(QStringLiteral("…"));
-    else
-        button->setIcon(icon);
+    button->setIcon(magnifier());
     return button;
 }
 
@@ -413,20 +424,22 @@ void TF_ConsultaEntradaProducaoDesossa::buildOrdensTab()
     auto* header = new QWidget(TabSheet5);
     header->setFixedHeight(41);
     auto* caption = new QLabel(QStringLiteral("Número da Ordem de Produção:"), header);
-    caption->setGeometry(8, 11, 150, kRowHeight);
+    caption->adjustSize();
+    caption->setGeometry(8, 11, caption->width(), kRowHeight);
+    const int editLeft = caption->geometry().right() + 5;
     NumEdit1 = new TNumEdit(header);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setAlignment(Qt::AlignRight);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(0);
-    NumEdit1->setGeometry(160, 11, 97, kRowHeight);
+    NumEdit1->setGeometry(editLeft, 11, 97, kRowHeight);
     SpeedButton6 = searchButton(header, QStringLiteral("SpeedButton6"), QSize(22, 21));
-    SpeedButton6->move(259, 11);
+    SpeedButton6->move(editLeft + 99, 11);
     Label3 = new QLabel(kNenhumaOrdem, header);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(navyBold(Label3));
-    Label3->setGeometry(287, 11, 700, kRowHeight);
+    Label3->setGeometry(editLeft + 99 + 28, 11, 700, kRowHeight);
     TabSheet5->layout()->addWidget(header);
 
     grdItensProduzidos = newGrid(TabSheet5, QStringLiteral("grdItensProduzidos"));

@@ -525,7 +525,15 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     fs.dateSeparator = firstNonLetter(shortDate, QLatin1Char('/'));
     fs.timeSeparator = firstNonLetter(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    fs.shortDateFormat = delphiDateFormat(shortDate, fs.dateSeparator);
+    // A locale without a numeric short date (the C locale writes "d MMM
+    // yyyy") keeps the suite's own dd/mm/yyyy rather than blanks between
+    // the parts.
+    if (shortDate.contains(QLatin1String("MMM")) || fs.dateSeparator.isSpace()) {
+        fs.dateSeparator = QLatin1Char('/');
+        fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    } else {
+        fs.shortDateFormat = delphiDateFormat(shortDate, fs.dateSeparator);
+    }
     fs.longTimeFormat = QStringLiteral("hh:nn:ss");
     return fs;
 }

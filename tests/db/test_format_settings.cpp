@@ -74,6 +74,11 @@ TEST(FormatSettingsLocale, SeparatorsAndDateFormatFollowTheLocale)
     EXPECT_EQ(frs.thousandSeparator, fr.groupSeparator().at(0));
     const QString g = fr.groupSeparator();
     EXPECT_EQ(frs.formatFloat(u"#,0", 1234567), QLatin1String("1") + g + QLatin1String("234") + g + QLatin1String("567"));
+
+    // The C locale names the month in its short date: dates stay numeric.
+    const FormatSettings c = FormatSettings::fromLocale(QLocale::c());
+    EXPECT_EQ(c.dateSeparator, QLatin1Char('/'));
+    EXPECT_EQ(s(c.formatDate(DateTime::fromDate(2026, 3, 5))), "05/03/2026");
 }
 
 struct FloatCase {

@@ -1,0 +1,468 @@
+// The deboning query screen driven through its controls on a small plant:
+// what showing it prepares, the search and its refusals, the format and
+// weight-detail choices, the company, family and order handlers.
+
+#include "ScreenSqlFixture.h"
+#include "tests/dialogs/DialogsTestSupport.h"
+#include "tests/forms/FormsTestSupport.h"
+
+#include "dialogs/C_PesquisaGlobal5.h"
+#include "dialogs/C_PesquisaGlobal5Report.h"
+#include "forms/NumEdit.h"
+#include "module/ModuleReferences.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/LookupComboBox.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/ToolBar.h"
+#include "screens/U_ConsultaEntradaProducaoDesossa.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace screens_test;
+using Screen = TF_ConsultaEntradaProducaoDesossa;
+using Filters = PlantFixture::Filters;
+
+namespace {
+
+// Every value of every row, as the list holds them.
+QStringList rowsOf(Query& query)
+{
+    QStringList rows;
+    if (!query.isActive())
+        return rows;
+    const int count = query.recordCount();
+    for (int r = 0; r < count; ++r) {
+        QStringList values;
+        for (int c = 0; c < query.fieldCount(); ++c)
+            values << query.displayTextAt(r, c);
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void typeDate(tavro::ui::DateEdit* edit, const QString& digits)
+{
+    QLineEdit* line = edit->lineEdit();
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_Home);
+    QTest::keyClicks(line, digits);
+}
+
+void clearDate(tavro::ui::DateEdit* edit)
+{
+    QLineEdit* line = edit->lineEdit();
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_Delete);
+}
+
+void typeNumber(TNumEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// Picks an item of a lookup box with the mouse, as a user does.
+void pick(tavro::ui::LookupComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::qWait(20); // the close-up is reported from the event loop
+}
+
+class QueryScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setCompany(1);
+        plant.insert("TAVRO_PCP.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"PRODUCAO_POR_LOCAL", 1}});
+        plant.insert("TAVRO_PCP.PARAMETROS", {{"CODIGO_EMPRESA", 2}, {"PRODUCAO_POR_LOCAL", Variant::null()}});
+        plant.table(110, 1, 1, 1, nov(10), "OP TRASEIRO 10/11");
+
+        plant.order(500, 1, 100, nov(10));
+        plant.order(501, 1, 100, nov(11));
+        plant.weighing({.id = 1, .order = 500, .peso = 100});
+        plant.weighing({.id = 2, .order = 500, .peso = 102});
+        plant.weighing({.id = 3, .order = 500, .product = 2, .peso = 98});
+        plant.weighing({.id = 4, .order = 501, .when = at(11, 6), .peso = 104});
+
+        plant.lot({.id = 1, .peso = 20, .reprinted = 1});
+        plant.lot({.id = 2, .product = 4, .when = at(11, 9), .peso = 22});
+        plant.lot({.id = 3, .param = 3, .table = std::nullopt, .previous = 900, .peso = 18, .production = 0,
+                   .reprocessing = 1});
+        plant.ledger({.id = 1, .material = 1, .day = nov(10), .quantidade = 40, .quantidade2 = 8});
+
+        plant.item({.id = 1101, .table = 110, .product = 3, .programmed = 10, .unit = "U", .situation = "A"});
+        plant.item({.id = 1102, .table = 110, .product = 4, .programmed = 500, .unit = "P", .situation = "C"});
+        plant.lot({.id = 10, .item = 1101, .expedited = 1});
+        plant.lot({.id = 11, .product = 4, .item = 1102, .peso = 30});
+    }
+
+    void TearDown() override { screen.reset(); }
+
+    void setCompany(int company)
+    {
+        plant.exec(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(%1); END;").arg(company));
+    }
+
+    void show()
+    {
+        screen = std::make_unique<Screen>();
+        showActive(screen.get());
+    }
+
+    // November 2026 in both edits, then the search button.
+    void searchNovember(const QString& from = QStringLiteral("01112026"), const QString& to = QStringLiteral("30112026"))
+    {
+        typeDate(screen->dtInicial, from);
+        typeDate(screen->dtFinal, to);
+        search();
+    }
+    void search() { QTest::mouseClick(screen->B_Localiza, Qt::LeftButton); }
+
+    void clickTab(int tab)
+    {
+        QTabBar* bar = screen->pgCtrl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    }
+
+    QStringList clausulaIn()
+    {
+        Query q(QStringLiteral("Data_Base"));
+        q.sql().add(QStringLiteral("SELECT NVL(CARACTER, TO_CHAR(NUMERO)) FROM TAVRO.CLAUSULA_IN WHERE CHAVE = 0"));
+        q.open();
+        return rowsOf(q);
+    }
+
+    PlantFixture plant;
+    std::unique_ptr<Screen> screen;
+};
+
+TEST_F(QueryScreen, ShowingPreparesTheFilterPanelAndSearchesTheEntryTab)
+{
+    struct Case {
+        int company;
+        bool location; // the company records production by location
+        const char* companyText;
+    };
+    const Case cases[] = {
+        {1, true, " 01 - BOA VISTA"},
+        {2, false, " 02 - SÃO JOÃO"}, // setting null
+        {3, false, ""},                       // hidden from the user, no setting row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        setCompany(c.company);
+        show();
+        EXPECT_EQ(screen->UsandoLocalProducao, c.location);
+        EXPECT_EQ(screen->dbLookLocalP->isEnabled(), c.location);
+        EXPECT_EQ(screen->Panel2->height(), c.location ? 159 : 131);
+        // At 131 pixels the location row lies below the panel's edge.
+        EXPECT_EQ(screen->dbLookLocalP->geometry().top() < screen->Panel2->height(), c.location);
+        EXPECT_EQ(screen->DBLookupComboBox2->currentText(), QString::fromUtf8(c.companyText));
+        EXPECT_EQ(screen->DBLookupComboBox1->currentText(), QStringLiteral("<Todas>"));
+        EXPECT_EQ(screen->dbLookLocalP->currentText(), QStringLiteral("<0> < Todos >"));
+        EXPECT_EQ(screen->idLocalProducao(), 0);
+        EXPECT_EQ(screen->pgCtrl->currentIndex(), Screen::TabEntrada);
+        EXPECT_TRUE(screen->Q_Entrada->isActive());
+        EXPECT_FALSE(screen->Q_Producao->isActive());
+        EXPECT_EQ(screen->dtInicial->date(), QDate::currentDate());
+        EXPECT_EQ(screen->dtFinal->date(), QDate::currentDate());
+        EXPECT_EQ(screen->formato(), QStringLiteral("S"));
+        EXPECT_TRUE(screen->cbEntradaAnaliticaPeso->isEnabled());
+        EXPECT_FALSE(screen->b_detalhe->isVisible());
+        EXPECT_FALSE(screen->b_grafico->isVisible());
+        screen.reset();
+    }
+}
+
+TEST_F(QueryScreen, EachTabListsWhatItsStatementGivesForThePanelsFilters)
+{
+    show();
+    struct Case {
+        int tab;
+        QStringList statement;
+        sql::List list;
+    };
+    const Case cases[] = {
+        {Screen::TabEntrada, sql::Q_EntradaAgrupado(), sql::List::Entrada},
+        {Screen::TabProducao, sql::Q_Producao(), sql::List::Producao},
+        {Screen::TabReprocesso, sql::Q_Reprocesso(), sql::List::Reprocesso},
+        {Screen::TabReimpressao, sql::qryReimpressao(), sql::List::Reimpressao},
+    };
+    searchNovember();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        if (c.tab != Screen::TabEntrada)
+            clickTab(c.tab); // the tab change searches
+        Query* shown = screen->resultQuery(c.tab);
+        ASSERT_TRUE(shown->isActive());
+        auto expected = plant.openList(c.statement, c.list, Filters{.empresa = 1});
+        const QStringList rows = rowsOf(*shown);
+        EXPECT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows, rowsOf(*expected));
+        EXPECT_TRUE(screen->b_imprime->isEnabled());
+        saveShot(screen.get(), QStringLiteral("query_screen_tab%1").arg(c.tab));
+        // Lists of tabs not yet visited stay closed.
+        if (c.tab < Screen::TabReimpressao) {
+            EXPECT_FALSE(screen->resultQuery(c.tab + 1)->isActive());
+        }
+    }
+
+    // An empty period disables printing; the orders tab never enables it.
+    searchNovember(QStringLiteral("01102026"), QStringLiteral("02102026"));
+    EXPECT_FALSE(screen->b_imprime->isEnabled());
+    clickTab(Screen::TabProducao);
+    searchNovember();
+    EXPECT_TRUE(screen->b_imprime->isEnabled());
+    clickTab(Screen::TabOrdens);
+    EXPECT_FALSE(screen->b_imprime->isEnabled());
+}
+
+TEST_F(QueryScreen, AnInvalidPeriodIsRefusedWithItsMessage)
+{
+    show();
+    searchNovember();
+    const QStringList before = rowsOf(*screen->Q_Entrada);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"initial date cleared", [&] { clearDate(screen->dtInicial); }, "Data inicial e/ou final inválida !"},
+        {"final date half typed",
+         [&] {
+             clearDate(screen->dtFinal);
+             typeDate(screen->dtFinal, QStringLiteral("3011"));
+         },
+         "Data inicial e/ou final inválida !"},
+        {"initial after final", [&] { typeDate(screen->dtInicial, QStringLiteral("01122026")); },
+         "Data inicial não pode ser maior que a final !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeDate(screen->dtInicial, QStringLiteral("01112026"));
+        typeDate(screen->dtFinal, QStringLiteral("30112026"));
+        c.edit();
+        QTest::mouseClick(screen->NumEdit2, Qt::LeftButton); // leave the date for the panel
+        ModalWatcher watcher;
+        search();
+        ASSERT_FALSE(watcher.messages().isEmpty());
+        EXPECT_EQ(watcher.messages().last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(screen->focusWidget(), screen->dtInicial->lineEdit());
+        EXPECT_EQ(rowsOf(*screen->Q_Entrada), before);
+    }
+}
+
+TEST_F(QueryScreen, LeavingTheFinalDateChecksThePeriodAndSearches)
+{
+    show();
+    typeDate(screen->dtInicial, QStringLiteral("01112026"));
+    typeDate(screen->dtFinal, QStringLiteral("30112026"));
+    {
+        ModalWatcher watcher;
+        QTest::keyClick(screen->dtFinal->lineEdit(), Qt::Key_Tab);
+        EXPECT_TRUE(watcher.messages().isEmpty());
+    }
+    EXPECT_FALSE(rowsOf(*screen->Q_Entrada).isEmpty());
+
+    typeDate(screen->dtFinal, QStringLiteral("31102026"));
+    ModalWatcher watcher;
+    QTest::keyClick(screen->dtFinal->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(watcher.messages(), QStringList{QStringLiteral("Preencha corretamente as datas!")});
+    EXPECT_EQ(screen->focusWidget(), screen->dtInicial->lineEdit());
+}
+
+TEST_F(QueryScreen, TheFormatGroupsAllFourGridsByDateAndRulesTheWeightDetail)
+{
+    show();
+    searchNovember();
+    tavro::ui::DataGrid* grids[] = {screen->grdEntrada, screen->grdProducao, screen->grdReprocesso,
+                                    screen->grdReimpressao};
+    for (auto* grid : grids) {
+        EXPECT_FALSE(grid->isColumnShown(grid->columnIndex(QStringLiteral("DATA"))));
+        EXPECT_FALSE(grid->isGrouped());
+    }
+
+    QTest::mouseClick(screen->cxRadioGroup1->button(0), Qt::LeftButton);
+    EXPECT_EQ(screen->formato(), QStringLiteral("A"));
+    EXPECT_TRUE(screen->cbEntradaAnaliticaPeso->isEnabled());
+    for (auto* grid : grids)
+        EXPECT_EQ(grid->groupColumn(), QStringLiteral("DATA"));
+    // The entry list now has one group per day, each open.
+    tavro::ui::DataGrid* entrada = screen->grdEntrada;
+    ASSERT_EQ(entrada->groupCount(), 2);
+    for (int g = 0; g < entrada->groupCount(); ++g)
+        EXPECT_TRUE(entrada->isGroupExpanded(g));
+    EXPECT_TRUE(entrada->isGroupRow(0));
+    EXPECT_TRUE(entrada->groupText(0).contains(QStringLiteral("10/11/2026"))) << entrada->groupText(0).toStdString();
+    saveShot(screen.get(), QStringLiteral("query_screen_entrada_analitico"));
+
+    // Weight by weight: the per-weighing statement, a row per weighing.
+    QTest::mouseClick(screen->cbEntradaAnaliticaPeso, Qt::LeftButton);
+    EXPECT_EQ(screen->Q_Entrada->sql().lines(), sql::Q_EntradaAnalitico());
+    EXPECT_EQ(screen->Q_Entrada->recordCount(), 4);
+
+    QTest::mouseClick(screen->cxRadioGroup1->button(1), Qt::LeftButton);
+    EXPECT_FALSE(screen->cbEntradaAnaliticaPeso->isEnabled());
+    EXPECT_FALSE(screen->cbEntradaAnaliticaPeso->isChecked());
+    EXPECT_EQ(screen->Q_Entrada->sql().lines(), sql::Q_EntradaAgrupado());
+    for (auto* grid : grids)
+        EXPECT_FALSE(grid->isGrouped());
+}
+
+TEST_F(QueryScreen, TheSelectedProductIsKeptAcrossASearchAndStoredUnderKeyZero)
+{
+    show();
+    searchNovember();
+    tavro::ui::DataGrid* grid = screen->grdEntrada;
+    ASSERT_GE(grid->rowCount(), 2);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(1, 2).center());
+    const int column = screen->Q_Entrada->fieldByName(QStringLiteral("CODIGO_PRODUTO")).index();
+    const QString chosen = screen->Q_Entrada->displayTextAt(grid->currentRecord(), column);
+    ASSERT_EQ(grid->currentRecord(), 1);
+
+    search();
+    EXPECT_EQ(clausulaIn(), QStringList{chosen});
+    EXPECT_EQ(screen->Q_Entrada->fieldByName(QStringLiteral("CODIGO_PRODUTO")).value().toString(), chosen);
+    EXPECT_EQ(grid->currentRecord(), screen->Q_Entrada->currentRow());
+
+    // Gone from the list: back on the first row, without a message.
+    plant.exec(QStringLiteral("DELETE FROM TAVRO_PEC.PESAGEM_DESOSSA WHERE SEQUENCIAL_PRODUTO = 2"));
+    ModalWatcher watcher;
+    search();
+    EXPECT_TRUE(watcher.messages().isEmpty());
+    EXPECT_EQ(screen->Q_Entrada->currentRow(), 0);
+}
+
+TEST_F(QueryScreen, ChoosingACompanyReloadsTheLinesWithoutSearching)
+{
+    show();
+    searchNovember();
+    const QStringList before = rowsOf(*screen->Q_Entrada);
+    pick(screen->DBLookupComboBox1, QStringLiteral("DESOSSA 01"));
+    ASSERT_EQ(screen->idLinhaProducao(), 1);
+
+    pick(screen->DBLookupComboBox2, QStringLiteral(" 02 - SÃO JOÃO"));
+    EXPECT_EQ(screen->codigoEmpresa(), 2);
+    EXPECT_EQ(screen->DBLookupComboBox1->currentText(), QStringLiteral("<Todas>"));
+    QStringList lines;
+    for (int i = 0; i < screen->DBLookupComboBox1->count(); ++i)
+        lines << screen->DBLookupComboBox1->itemText(i);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("<Todas>"), QStringLiteral("DESOSSA 02")}));
+    EXPECT_EQ(rowsOf(*screen->Q_Entrada), before);
+    // The production-by-location setting is not read again.
+    EXPECT_TRUE(screen->UsandoLocalProducao);
+}
+
+TEST_F(QueryScreen, TheFamilyLabelFollowsTheFamilyEdit)
+{
+    show();
+    struct Case {
+        const char* typed;
+        const char* label;
+    };
+    const Case cases[] = {{"10", "TRASEIRO"}, {"77", ""}, {"0", "<Todas>"}, {"20", "DIANTEIRO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeNumber(screen->NumEdit2, QString::fromLatin1(c.typed));
+        QTest::keyClick(screen->NumEdit2, Qt::Key_Tab);
+        EXPECT_EQ(screen->Label8->text(), QString::fromUtf8(c.label));
+    }
+    EXPECT_EQ(screen->codigoFamilia(), 20);
+}
+
+TEST_F(QueryScreen, APickedFamilyFillsTheEditAndTheLabel)
+{
+    TF_PesquisaGlobal5Report dialog;
+    F_PesquisaGlobal5Report = &dialog;
+    show();
+    whenShown(&dialog, [&] {
+        const int row = dialog.cxGrid1->rowOfRecord(1); // second family listed
+        QTest::mouseDClick(dialog.cxGrid1->viewport(), Qt::LeftButton, {}, dialog.cxGrid1->cellRect(row, 1).center());
+    });
+    QTest::mouseClick(screen->b_familia, Qt::LeftButton);
+    F_PesquisaGlobal5Report = nullptr;
+    EXPECT_GT(screen->codigoFamilia(), 0);
+    EXPECT_FALSE(screen->Label8->text().isEmpty());
+    EXPECT_NE(screen->Label8->text(), QStringLiteral("<Todas>"));
+}
+
+TEST_F(QueryScreen, LeavingTheOrderNumberLoadsTheOrdersItems)
+{
+    show();
+    searchNovember();
+    clickTab(Screen::TabOrdens);
+    int opened = 0;
+    QObject::connect(screen->Q_ItensProduzidos, &Query::afterOpen, [&] { ++opened; });
+
+    typeNumber(screen->NumEdit1, QStringLiteral("110"));
+    QTest::keyClick(screen->NumEdit1, Qt::Key_Tab);
+    EXPECT_EQ(screen->Label3->text(), QStringLiteral("OP TRASEIRO 10/11"));
+    EXPECT_EQ(screen->v_numEdit_vl_antigo, 110);
+    EXPECT_EQ(opened, 1);
+    auto expected = plant.openItems(110);
+    EXPECT_EQ(rowsOf(*screen->Q_ItensProduzidos), rowsOf(*expected));
+    EXPECT_EQ(screen->Q_ItensProduzidos->recordCount(), 2);
+    saveShot(screen.get(), QStringLiteral("query_screen_ordens"));
+    EXPECT_FALSE(screen->b_imprime->isEnabled());
+
+    // The same number again changes nothing, even with other filters.
+    typeNumber(screen->NumEdit2, QStringLiteral("20"));
+    QTest::keyClick(screen->NumEdit2, Qt::Key_Tab);
+    typeNumber(screen->NumEdit1, QStringLiteral("110"));
+    QTest::keyClick(screen->NumEdit1, Qt::Key_Tab);
+    EXPECT_EQ(opened, 1);
+
+    // No such order: "<Nenhuma>" and the list closed.
+    typeNumber(screen->NumEdit1, QStringLiteral("999"));
+    QTest::keyClick(screen->NumEdit1, Qt::Key_Tab);
+    EXPECT_EQ(screen->Label3->text(), QStringLiteral("<Nenhuma>"));
+    EXPECT_FALSE(screen->Q_ItensProduzidos->isActive());
+    EXPECT_EQ(screen->v_numEdit_vl_antigo, 110);
+}
+
+TEST_F(QueryScreen, F3PicksAnOrderOfThePeriodAndLoadsIt)
+{
+    TF_PesquisaGlobal5 dialog;
+    F_PesquisaGlobal5 = &dialog;
+    show();
+    searchNovember();
+    clickTab(Screen::TabOrdens);
+    QStringList listed;
+    whenShown(&dialog, [&] {
+        for (int r = 0; r < dialog.DBGrid1->rowCount(); ++r)
+            listed << dialog.DBGrid1->cellText(dialog.DBGrid1->recordAt(r), 0);
+        const int row = listed.indexOf(QStringLiteral("110"));
+        ASSERT_GE(row, 0);
+        QTest::mouseDClick(dialog.DBGrid1->viewport(), Qt::LeftButton, {}, dialog.DBGrid1->cellRect(row, 1).center());
+    });
+    QTest::mouseClick(screen->NumEdit1, Qt::LeftButton);
+    QTest::keyClick(screen->NumEdit1, Qt::Key_F3);
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_TRUE(listed.contains(QStringLiteral("110")));
+    EXPECT_EQ(screen->NumEdit1->value(), 110);
+    EXPECT_EQ(screen->Label3->text(), QStringLiteral("OP TRASEIRO 10/11"));
+    EXPECT_TRUE(screen->Q_ItensProduzidos->isActive());
+}
+
+} // namespace
