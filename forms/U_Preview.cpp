@@ -1,7 +1,9 @@
 #include "forms/U_Preview.h"
 
 #include "forms/NumEdit.h"
+#include "platform/report/PageArchive.h"
 #include "platform/report/PageModel.h"
+#include "platform/report/PdfRenderer.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/EventGuard.h"
@@ -104,6 +106,18 @@ const MenuItem kMenu[] = {
 };
 
 constexpr int kPageScrollSteps = 10;
+
+// Where Execute sends the pages instead of the screen.
+struct BatchOutput {
+    QString pdfFile;
+    QString archiveFile;
+    bool active() const { return !pdfFile.isEmpty() || !archiveFile.isEmpty(); }
+};
+BatchOutput& batch()
+{
+    static BatchOutput output;
+    return output;
+}
 
 } // namespace
 
@@ -249,6 +263,16 @@ TF_Preview::TF_Preview(QWidget* parent)
 
 TF_Preview::~TF_Preview() = default;
 
+void TF_Preview::setBatchOutput(const QString& pdfFile, const QString& archiveFile)
+{
+    batch() = BatchOutput{pdfFile, archiveFile};
+}
+
+bool TF_Preview::batchOutput()
+{
+    return batch().active();
+}
+
 void TF_Preview::Execute(tavro::report::Report* report)
 {
     m_report = report;
@@ -266,8 +290,26 @@ void TF_Preview::Execute(tavro::report::PageModel pages)
 
 void TF_Preview::run()
 {
+    if (batch().active()) {
+        writeBatchOutput();
+        return;
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+}
+
+// The same filling as on the screen; only the pages' destination differs.
+void TF_Preview::writeBatchOutput()
+{
+    Executed = false;
+    if (m_report)
+        ppViewer1->generate();
+    Executed = true;
+    const tavro::report::PageModel& pages = ppViewer1->pageModel();
+    if (!batch().pdfFile.isEmpty())
+        tavro::report::writePdf(pages, tavro::report::expandPathMacros(batch().pdfFile));
+    if (!batch().archiveFile.isEmpty())
+        tavro::report::writeArchive(pages, tavro::report::expandPathMacros(batch().archiveFile));
 }
 
 void TF_Preview::showEvent(QShowEvent* event)

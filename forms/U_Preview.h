@@ -36,6 +36,13 @@ public:
     // Pages filled earlier, such as a page archive: shown and printed as they are.
     void Execute(tavro::report::PageModel pages);
 
+    // For runs without anyone at the screen: while a file name is set,
+    // Execute fills the report as for showing but writes the pages into a
+    // PDF and/or a page archive (either name may be empty) and returns
+    // without showing the window. Two empty names restore the window.
+    static void setBatchOutput(const QString& pdfFile, const QString& archiveFile);
+    static bool batchOutput();
+
     // The report has been filled into the viewer during this showing.
     bool Executed = false;
 
@@ -84,6 +91,7 @@ protected:
 
 private:
     void run();
+    void writeBatchOutput();
 
     tavro::report::Report* m_report = nullptr;
 };
