@@ -4,6 +4,7 @@
 // deboning production query screen.
 
 #include "forms/U_Preview.h"
+#include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -72,48 +73,6 @@ void createDemoPlant(const QString& path, const QString& user)
     }
 }
 
-// What the host does on its own connection before handing it over: the role,
-// the national-language settings and the company, as the suite's host does.
-void prepareSession(db::Database& database, int company, double clockOffsetHours)
-{
-    db::BackendConnection& backend = database.session()->backend();
-    QString rolePassword = Settings::value(QStringLiteral("database/role_password"));
-    if (rolePassword.contains(QLatin1Char('"')))
-        throw db::Error(QStringLiteral("A senha do papel não pode conter aspas duplas."));
-    backend.execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
-    backend.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
-    backend.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
-                    {{QStringLiteral("empresa"), db::Variant::fromDouble(company)}});
-    if (auto* embedded = database.session()->backendAs<db::sqlite::EmbeddedConnection>())
-        embedded->setClockOffsetDays(clockOffsetHours / 24.0);
-}
-
-// The session rows the module reads and deletes at DBSync. The password is
-// not among them: the module reads it from the settings, never from a table.
-void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language)
-{
-    db::BackendConnection& backend = database.session()->backend();
-    backend.execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"), {});
-    const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("SERVER NAME"), path},
-        {QStringLiteral("USER NAME"), user},
-        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
-        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
-        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
-        {QStringLiteral("ENABLE BCD"), QStringLiteral("FALSE")},
-        {QStringLiteral("ENABLE INTEGERS"), QStringLiteral("FALSE")},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
-        {QStringLiteral("LANGUAGE"), QString::number(language)},
-    };
-    int order = 1;
-    for (const auto& [name, value] : rows) {
-        backend.execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:name, :valor, :ordem)"),
-                        {{QStringLiteral("name"), db::Variant::fromString(QStringLiteral("*BDE*") + name)},
-                         {QStringLiteral("valor"), db::Variant::fromString(value)},
-                         {QStringLiteral("ordem"), db::Variant::fromInt32(order++)}});
-    }
-}
-
 // A page archive in the preview window; a damaged or foreign file is
 // refused with the reader's message.
 void viewArchive(const QString& fileName)
@@ -127,11 +86,7 @@ int run(QApplication& app, const QCommandLineParser& options)
 {
     const QString path = options.isSet(QStringLiteral("database")) ? options.value(QStringLiteral("database"))
                                                                     : defaultDatabasePath();
-    const QString user = (options.isSet(QStringLiteral("user")) ? options.value(QStringLiteral("user"))
-                                                                : Settings::value(QStringLiteral("database/user"),
-                                                                                  plantdb::defaultDemoUser()))
-                             .trimmed()
-                             .toUpper();
+    const QString user = host::sessionUser(options.value(QStringLiteral("user")));
     auto option = [&](const char* name, const QString& fallback) {
         const QString key = QString::fromLatin1(name);
         return options.isSet(key) ? options.value(key) : fallback;
@@ -148,11 +103,9 @@ int run(QApplication& app, const QCommandLineParser& options)
 
     db::Database database;
     database.setDatabaseName(QStringLiteral("TavroHost"));
-    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
-                        QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))});
-    database.open();
-    prepareSession(database, company, clockOffset);
-    writeSessionRows(database, path, user, company, language);
+    host::openPlantDatabase(database, path, user);
+    host::prepareSession(database, company, clockOffset);
+    host::writeSessionRows(database, path, user, company, language);
 
     const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kModuleFile));
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);

@@ -1,0 +1,70 @@
+#include "host/common/HostSession.h"
+
+#include "host/plantdb/PlantDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Session.h"
+#include "platform/db/Variant.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/settings/Settings.h"
+
+#include <QList>
+#include <QPair>
+
+namespace tavro::host {
+
+QString sessionUser(const QString& given)
+{
+    const QString user = given.isEmpty()
+        ? Settings::value(QStringLiteral("database/user"), plantdb::defaultDemoUser())
+        : given;
+    return user.trimmed().toUpper();
+}
+
+void openPlantDatabase(db::Database& database, const QString& path, const QString& user)
+{
+    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
+                        QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))});
+    database.open();
+}
+
+void prepareSession(db::Database& database, int company, double clockOffsetHours)
+{
+    db::BackendConnection& backend = database.session()->backend();
+    const QString rolePassword = Settings::value(QStringLiteral("database/role_password"));
+    // The password goes into the statement as a quoted identifier.
+    if (rolePassword.contains(QLatin1Char('"')))
+        throw db::Error(QStringLiteral("A senha do papel não pode conter aspas duplas."));
+    backend.execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+    backend.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
+    backend.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
+                    {{QStringLiteral("empresa"), db::Variant::fromDouble(company)}});
+    if (auto* embedded = database.session()->backendAs<db::sqlite::EmbeddedConnection>())
+        embedded->setClockOffsetDays(clockOffsetHours / 24.0);
+}
+
+void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language)
+{
+    db::BackendConnection& backend = database.session()->backend();
+    backend.execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"), {});
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("SERVER NAME"), path},
+        {QStringLiteral("USER NAME"), user},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("ENABLE BCD"), QStringLiteral("FALSE")},
+        {QStringLiteral("ENABLE INTEGERS"), QStringLiteral("FALSE")},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+    };
+    int order = 1;
+    for (const auto& [name, value] : rows) {
+        backend.execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:name, :valor, :ordem)"),
+                        {{QStringLiteral("name"), db::Variant::fromString(QStringLiteral("*BDE*") + name)},
+                         {QStringLiteral("valor"), db::Variant::fromString(value)},
+                         {QStringLiteral("ordem"), db::Variant::fromInt32(order++)}});
+    }
+}
+
+} // namespace tavro::host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace tavro::db {
+class Database;
+}
+
+// What a program of the suite does on its own database connection before it
+// hands the session to a module: log on, set the role, the national-language
+// settings and the company, and leave the session rows the module takes over.
+// Shared by tavro-host and tavro-batch.
+namespace tavro::host {
+
+// The session user: the name given, else the setting database/user (the demo
+// plant's user by default), trimmed and in upper case.
+QString sessionUser(const QString& given = QString());
+
+// Opens `database` on the embedded file `path` as `user`, with the password
+// from the settings. The database keeps the name the caller gave it.
+void openPlantDatabase(db::Database& database, const QString& path, const QString& user);
+
+// The role (its password from the settings), the national-language settings
+// and the session's company, as the suite's host sets them; the embedded
+// server's clock is shifted by `clockOffsetHours`.
+void prepareSession(db::Database& database, int company, double clockOffsetHours = 0);
+
+// The "*BDE*" session rows the module reads and deletes at DBSync. The
+// password is not among them: the module reads it from the settings.
+void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language);
+
+} // namespace tavro::host
