@@ -24,10 +24,25 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+MessageHandler& installedHandler()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
 } // namespace
+
+void setMessageHandler(MessageHandler handler)
+{
+    installedHandler() = std::move(handler);
+}
 
 void showMessage(const QString& text, MessageIcon icon, const QString& title, QWidget* parent)
 {
+    if (const MessageHandler handler = installedHandler()) {
+        handler(text, icon, title);
+        return;
+    }
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(boxIcon(icon), title.isEmpty() ? QCoreApplication::applicationName() : title, text,

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// What one run of tavro-batch is asked to do, read from its command line.
+namespace tavro::batch {
+
+// The screen's tabs, by the index the search addresses them with.
+enum class BatchTab { Entrada = 0, Producao = 1, Reprocesso = 2, Reimpressao = 3, Ordens = 4 };
+
+struct BatchOptions {
+    QString database;     // embedded plant file
+    QString user;         // empty: the setting database/user
+    QString settingsFile; // empty: the usual settings files
+
+    BatchTab tab = BatchTab::Entrada;
+    QString from; // dd/mm/yyyy, typed into the date edits as given
+    QString to;
+    std::optional<int> company; // empty: the session's company
+    int line = 0;
+    int location = 0;
+    int family = 0;
+    QChar format = QLatin1Char('S'); // 'A' analytic, 'S' synthetic
+    bool perWeighing = false;
+    std::optional<qint64> order; // orders tab only
+
+    // Outputs; none asked is allowed (the run then only checks the search).
+    QString csvFile;
+    QString gridPngFile;
+};
+
+// A command line that cannot be run; the text says why.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// `arguments` without the program name. Throws UsageError.
+BatchOptions parseBatchOptions(const QStringList& arguments);
+QString batchUsage();
+QString tabName(BatchTab tab);
+
+} // namespace tavro::batch

@@ -1,0 +1,108 @@
+#include "host/tavro-batch/BatchRun.h"
+
+#include "host/common/HostSession.h"
+#include "host/tavro-batch/BatchOptions.h"
+#include "host/tavro-batch/CsvWriter.h"
+#include "host/tavro-batch/ScreenSession.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/EventGuard.h"
+#include "screens/U_ConsultaEntradaProducaoDesossa.h"
+
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <memory>
+
+namespace tavro::batch {
+
+namespace {
+
+using Screen = TF_ConsultaEntradaProducaoDesossa;
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "tavro-batch: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+db::Query* listOf(Screen& screen, BatchTab tab)
+{
+    if (tab == BatchTab::Ordens)
+        return screen.Q_ItensProduzidos;
+    return screen.resultQuery(static_cast<int>(tab));
+}
+
+void writeCsvFile(db::Query& query, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()));
+    writeCsv(query, file);
+    if (!file.commit())
+        throw db::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+}
+
+void writePicture(Screen& screen, const QString& path)
+{
+    drive::settle();
+    if (!screen.grab().save(path, "PNG"))
+        throw db::Error(QStringLiteral("Não foi possível gravar a imagem %1.").arg(path));
+}
+
+// The outputs asked for, from the list the search left on the active tab.
+void writeOutputs(Screen& screen, const BatchOptions& options)
+{
+    db::Query* list = listOf(screen, options.tab);
+    if (!list || !list->isActive()) {
+        throw db::Error(options.tab == BatchTab::Ordens
+                            ? QStringLiteral("Ordem de produção %1 não encontrada.").arg(*options.order)
+                            : QStringLiteral("A lista da aba %1 não foi aberta.").arg(tabName(options.tab)));
+    }
+    if (!options.gridPngFile.isEmpty())
+        writePicture(screen, options.gridPngFile);
+    if (!options.csvFile.isEmpty())
+        writeCsvFile(*list, options.csvFile);
+}
+
+} // namespace
+
+int runBatch(const BatchOptions& options)
+{
+    if (!QFileInfo::exists(options.database)) {
+        say(QStringLiteral("banco de dados não encontrado: %1").arg(options.database));
+        return kExitFailed;
+    }
+    ScreenSession::Login login;
+    login.database = options.database;
+    login.user = host::sessionUser(options.user);
+    login.company = Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt();
+    login.language = Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt();
+
+    std::unique_ptr<ScreenSession> session;
+    try {
+        session = std::make_unique<ScreenSession>(login);
+        // The whole sequence runs as a user would go through it, whatever the
+        // screen objects to on the way; nothing is written after an objection.
+        Screen& screen = session->screen();
+        drive::setFilters(screen, options, session->sessionCompany());
+        drive::selectTab(screen, options.tab);
+        if (options.tab == BatchTab::Ordens)
+            drive::loadOrder(screen, *options.order);
+        drive::search(screen);
+        if (!session->failed())
+            writeOutputs(screen, options);
+    } catch (const std::exception& e) {
+        if (session)
+            session->fail(ui::exceptionMessage(e));
+        else
+            say(ui::exceptionMessage(e));
+        return kExitFailed;
+    }
+    return session->failed() ? kExitFailed : kExitOk;
+}
+
+} // namespace tavro::batch
