@@ -50,7 +50,7 @@ struct Column {
 };
 using Columns = std::vector<Column>;
 
-// A text line of `height` whose glyphs sit centred in a row from `rowTop`.
+// The top of a line of text in `font` centred in a row `rowHeight` tall.
 double textTop(double rowTop, double rowHeight, const TextStyle& font);
 
 // The column headings, one row.
@@ -60,8 +60,8 @@ void addValues(Band& band, const Columns& columns, double top, const TextStyle& 
 
 // A row of totals under the columns: a sum for every field in `summed`, and
 // in the "MEDIA" column, when `withAverage`, the weight total over the
-// quantity total of the same band, worked out as the band prints. Elements
-// are named `prefix` + field.
+// quantity total of the same band, worked out as the band prints (zero
+// without quantity). Elements are named `prefix` + field.
 void addTotals(Band& band, const QString& prefix, const Columns& columns, const QStringList& summed,
                bool withAverage, double top, const TextStyle& font);
 
