@@ -19,6 +19,11 @@ using namespace reports_test;
 
 namespace {
 
+// The batch output is module-wide: no test leaves it set, failing or not.
+struct BatchOutputReset {
+    ~BatchOutputReset() { TF_Preview::setBatchOutput({}, {}); }
+};
+
 class PreviewBatch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,8 +38,8 @@ protected:
         pdf = dir.filePath(QStringLiteral("entrada.pdf"));
         archive = dir.filePath(QStringLiteral("entrada.raf"));
     }
-    void TearDown() override { TF_Preview::setBatchOutput({}, {}); }
 
+    BatchOutputReset reset;
     reporttest::BrazilianFormats formats;
     PlantFixture plant;
     ScreenTexts screen;
@@ -127,6 +132,7 @@ TEST_F(PreviewBatch, UnwritableFileFailsAndEmptyNamesShowTheWindowAgain)
 // the files stay in the scratch folder to be looked at.
 TEST(PreviewBatchPdf, EachListPrintsToPdf)
 {
+    BatchOutputReset reset;
     reporttest::BrazilianFormats formats;
     PlantFixture plant;
     richRows(plant);
@@ -150,7 +156,6 @@ TEST(PreviewBatchPdf, EachListPrintsToPdf)
         TF_Preview::setBatchOutput(pdf, {});
         TF_Preview preview;
         preview.Execute(report.get());
-        TF_Preview::setBatchOutput({}, {});
         ASSERT_EQ(head(pdf, 5), "%PDF-");
         if (pdftotext.isEmpty())
             continue;
