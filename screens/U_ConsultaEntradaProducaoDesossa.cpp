@@ -4,6 +4,7 @@
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
 #include "platform/db/Errors.h"
 #include "platform/db/FormatSettings.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/report/ReportDefinition.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
+#include "screens/reports/ConsultaDesossaReports.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -259,6 +262,7 @@ TF_ConsultaEntradaProducaoDesossa::TF_ConsultaEntradaProducaoDesossa(QWidget* pa
 
     buildFilterPanel();
     buildTabs();
+    buildReports();
 
     QBoxLayout* layout = formLayout();
     for (int i = 0; i < layout->count(); ++i) {
@@ -268,6 +272,8 @@ TF_ConsultaEntradaProducaoDesossa::TF_ConsultaEntradaProducaoDesossa(QWidget* pa
     layout->insertWidget(1, Panel2);
     layout->insertWidget(2, pgCtrl, 1);
     resize(kForm.clientWidth, kForm.clientHeight);
+    tavro::ui::connectGuarded(b_imprime, &tavro::ui::ToolButton::clicked, this,
+                              &TF_ConsultaEntradaProducaoDesossa::b_imprimeClick);
     FormCreate();
 }
 
@@ -464,6 +470,22 @@ void TF_ConsultaEntradaProducaoDesossa::buildOrdensTab()
     tavro::ui::connectGuarded(NumEdit1, &TNumEdit::OnExit, this, &Self::NumEdit1Exit);
     tavro::ui::connectGuarded(NumEdit1, &TNumEdit::OnKeyDown, this, &Self::NumEdit1KeyDown);
     tavro::ui::connectGuarded(SpeedButton6, &QToolButton::clicked, this, &Self::SpeedButton6Click);
+}
+
+void TF_ConsultaEntradaProducaoDesossa::buildReports()
+{
+    // The header texts are read from the panel each time a report is filled.
+    ConsultaDesossaReportTexts texts;
+    texts.linhaProducao = [this] {
+        const Variant descricao = currentValue(Q_Linha, QStringLiteral("descricao"));
+        return descricao.isEmptyOrNull() ? QString() : descricao.toString();
+    };
+    texts.familia = [this] { return Label8->text(); };
+    texts.analitico = [this] { return cxRadioGroup1->itemIndex() == 0; };
+    ReportEntrada = createReportEntrada(Q_Entrada, texts);
+    ReportProducao = createReportProducao(Q_Producao, texts);
+    ReportReprocesso = createReportReprocesso(Q_Reprocesso, texts);
+    ReportReimpressao = createReportReimpressao(qryReimpressao, texts);
 }
 
 // --- filters ---
@@ -778,6 +800,41 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1KeyDown(int key, Qt::KeyboardMod
 {
     if (key == Qt::Key_F3)
         SpeedButton6Click();
+}
+
+void TF_ConsultaEntradaProducaoDesossa::b_imprimeClick()
+{
+    tavro::report::Report* report = nullptr;
+    switch (pgCtrl->currentIndex()) {
+    case TabEntrada:
+    case TabProducao: {
+        // Reread with the last search's parameters, whatever the panel shows now.
+        Query* query = resultQuery(pgCtrl->currentIndex());
+        query->close();
+        query->open();
+        report = pgCtrl->currentIndex() == TabEntrada ? ReportEntrada.get() : ReportProducao.get();
+        break;
+    }
+    case TabReprocesso:
+        report = ReportReprocesso.get();
+        break;
+    case TabReimpressao:
+        report = ReportReimpressao.get();
+        break;
+    default:
+        return;
+    }
+    report->output.allowPrintToFile = true;
+
+    {
+        // Released on every path, a failing generation included.
+        const std::unique_ptr<TF_Preview> preview = std::make_unique<TF_Preview>(this);
+        preview->Execute(report);
+    }
+
+    // The order typed in but not yet left is loaded now.
+    if (NumEdit1->text() != QLatin1String("0,00"))
+        NumEdit1Exit();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::SpeedButton6Click()

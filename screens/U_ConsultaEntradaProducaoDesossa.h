@@ -80,6 +80,12 @@ public:
     tavro::db::Query* qryReimpressao;
     tavro::db::Query* Q_ItensProduzidos;
 
+    // The printed lists of tabs 0 to 3, on the tabs' queries.
+    std::unique_ptr<tavro::report::Report> ReportEntrada;
+    std::unique_ptr<tavro::report::Report> ReportProducao;
+    std::unique_ptr<tavro::report::Report> ReportReprocesso;
+    std::unique_ptr<tavro::report::Report> ReportReimpressao;
+
     // Read when the screen is shown.
     bool UsandoLocalProducao = false;
     // The order number when its edit last received the focus.
@@ -107,6 +113,7 @@ public:
     void NumEdit1Exit();
     void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void SpeedButton6Click();
+    void b_imprimeClick();
 
     // The grid and list of a result tab (0 to 3); null for the orders tab.
     tavro::ui::DataGrid* resultGrid(int tab) const;
@@ -119,6 +126,7 @@ private:
     void buildResultGrid(tavro::ui::DataGrid* grid, tavro::db::Query* query, const QString& quantityCaption,
                          const int (&widths)[7]);
     void buildOrdensTab();
+    void buildReports();
     bool VerificaProducaoPorLocal();
     void reopenLinha();
     // Refreshes one result tab's list; true when it holds rows.

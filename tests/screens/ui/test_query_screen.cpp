@@ -9,6 +9,7 @@
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
@@ -374,6 +375,44 @@ TEST_F(QueryScreen, ChoosingACompanyReloadsTheLinesWithoutSearching)
     EXPECT_TRUE(screen->UsandoLocalProducao);
 }
 
+TEST_F(QueryScreen, ClosingTheLocationBoxSearchesWithThatLocation)
+{
+    plant.weighing({.id = 5, .order = 500, .location = 2, .peso = 97});
+    show();
+    searchNovember();
+    ASSERT_TRUE(screen->dbLookLocalP->isEnabled());
+    const int allRows = screen->Q_Entrada->recordCount();
+
+    pick(screen->dbLookLocalP, QStringLiteral("2 - SALA 2"));
+    EXPECT_EQ(screen->idLocalProducao(), 2);
+    auto expected = plant.openList(sql::Q_EntradaAgrupado(), sql::List::Entrada, Filters{.empresa = 1, .local = 2});
+    EXPECT_EQ(rowsOf(*screen->Q_Entrada), rowsOf(*expected));
+    EXPECT_LT(screen->Q_Entrada->recordCount(), allRows);
+
+    // Closing it again without a new choice still refreshes the tab.
+    int opened = 0;
+    QObject::connect(screen->Q_Entrada, &Query::afterOpen, [&] { ++opened; });
+    screen->dbLookLocalP->showPopup();
+    QTest::keyClick(screen->dbLookLocalP->view(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(QueryScreen, ADatabaseErrorReachesTheErrorHandlingAndLeavesTheListClosed)
+{
+    show();
+    searchNovember();
+    clickTab(Screen::TabReprocesso);
+    ASSERT_TRUE(screen->Q_Reprocesso->isActive());
+    plant.exec(QStringLiteral("DROP VIEW TAVRO.EMPRESAS_PERMITIDAS"));
+    ModalWatcher watcher;
+    search();
+    ASSERT_EQ(watcher.messages().size(), 1);
+    EXPECT_TRUE(watcher.messages().first().startsWith(QStringLiteral("ORA-"))) << watcher.messages().first().toStdString();
+    EXPECT_FALSE(screen->Q_Reprocesso->isActive());
+    EXPECT_TRUE(screen->b_imprime->isEnabled()); // the action stopped before deciding
+}
+
 TEST_F(QueryScreen, TheFamilyLabelFollowsTheFamilyEdit)
 {
     show();
@@ -439,6 +478,66 @@ TEST_F(QueryScreen, LeavingTheOrderNumberLoadsTheOrdersItems)
     EXPECT_EQ(screen->Label3->text(), QStringLiteral("<Nenhuma>"));
     EXPECT_FALSE(screen->Q_ItensProduzidos->isActive());
     EXPECT_EQ(screen->v_numEdit_vl_antigo, 110);
+}
+
+TEST_F(QueryScreen, PrintingShowsTheTabsReportInThePreviewAndReleasesIt)
+{
+    show();
+    searchNovember();
+    struct Case {
+        int tab;
+        bool reopened; // entry and production are read again before printing
+    };
+    const Case cases[] = {{Screen::TabEntrada, true},
+                          {Screen::TabProducao, true},
+                          {Screen::TabReprocesso, false},
+                          {Screen::TabReimpressao, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        if (c.tab != Screen::TabEntrada)
+            clickTab(c.tab);
+        Query* query = screen->resultQuery(c.tab);
+        const QStringList before = rowsOf(*query);
+        ASSERT_TRUE(screen->b_imprime->isEnabled());
+        // The panel changes after the search; the printed rows do not.
+        pick(screen->DBLookupComboBox2, QString::fromUtf8(" 02 - SÃO JOÃO"));
+        int opened = 0;
+        const auto counter = QObject::connect(query, &Query::afterOpen, [&] { ++opened; });
+
+        QPointer<QWidget> previewSeen;
+        bool filled = false;
+        ModalWatcher watcher([&](QWidget* w) {
+            if (auto* preview = qobject_cast<TF_Preview*>(w)) {
+                previewSeen = preview;
+                filled = preview->Executed;
+                QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+            } else {
+                ModalWatcher::close(w);
+            }
+        });
+        QTest::mouseClick(screen->b_imprime, Qt::LeftButton);
+        QObject::disconnect(counter);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(watcher.count(), 1);
+        EXPECT_TRUE(filled);
+        EXPECT_TRUE(previewSeen.isNull()); // released
+        EXPECT_EQ(opened, c.reopened ? 1 : 0);
+        EXPECT_EQ(rowsOf(*query), before);
+        pick(screen->DBLookupComboBox2, QString::fromUtf8(" 01 - BOA VISTA"));
+    }
+
+    // An order number set but not yet left is loaded once the preview closes.
+    screen->NumEdit1->setValue(110);
+    ModalWatcher watcher([](QWidget* w) {
+        if (auto* preview = qobject_cast<TF_Preview*>(w))
+            QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+        else
+            ModalWatcher::close(w);
+    });
+    QTest::mouseClick(screen->b_imprime, Qt::LeftButton);
+    EXPECT_EQ(screen->Label3->text(), QStringLiteral("OP TRASEIRO 10/11"));
+    EXPECT_TRUE(screen->Q_ItensProduzidos->isActive());
 }
 
 TEST_F(QueryScreen, F3PicksAnOrderOfThePeriodAndLoadsIt)
