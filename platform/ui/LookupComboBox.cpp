@@ -58,9 +58,6 @@ void LookupComboBox::setListSource(db::Query* query, const QString& keyField, co
 
 void LookupComboBox::refill()
 {
-    // Only the list's rows change here; the key stays as it was when the
-    // list comes back with that key, as the drop-down of a lookup does.
-    const db::Variant key = keyValue();
     m_filling = true;
     clear();
     m_keys.clear();
@@ -74,35 +71,35 @@ void LookupComboBox::refill()
             addItem(m_query->displayTextAt(row, listColumn));
         }
     }
-    setCurrentIndex(-1);
     m_filling = false;
-    if (!key.isNull())
-        setKeyValue(key);
+    // The key outlives the list's rows; it shows again when they come back.
+    showKey(true);
 }
 
 db::Variant LookupComboBox::keyValue() const
 {
-    const int index = currentIndex();
-    if (index < 0 || index >= m_keys.size())
-        return db::Variant::null();
-    return m_keys.at(index);
+    return m_key;
 }
 
 void LookupComboBox::setKeyValue(const db::Variant& key)
 {
+    m_key = key;
+    showKey(true);
+}
+
+void LookupComboBox::showKey(bool moveList)
+{
     int found = -1;
-    if (!key.isNull()) {
-        for (int i = 0; i < m_keys.size(); ++i) {
-            if (sameKey(m_keys.at(i), key)) {
-                found = i;
-                break;
-            }
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (sameKey(m_keys.at(i), m_key)) {
+            found = i;
+            break;
         }
     }
     m_filling = true;
     setCurrentIndex(found);
     m_filling = false;
-    if (found >= 0 && m_query && m_query->isActive())
+    if (moveList && found >= 0 && m_query && m_query->isActive())
         m_query->moveTo(found);
 }
 
@@ -117,9 +114,11 @@ void LookupComboBox::chooseKey(const db::Variant& key)
 
 void LookupComboBox::onActivated(int index)
 {
-    if (m_filling || index < 0 || !m_query || !m_query->isActive() || index >= m_keys.size())
+    if (m_filling || index < 0 || index >= m_keys.size())
         return;
-    m_query->moveTo(index);
+    m_key = m_keys.at(index);
+    if (m_query && m_query->isActive())
+        m_query->moveTo(index);
 }
 
 void LookupComboBox::hidePopup()

@@ -25,7 +25,8 @@ public:
     void setListSource(db::Query* query, const QString& keyField, const QString& listField);
     db::Query* listSource() const { return m_query; }
 
-    // The key of the shown item; null when nothing is shown.
+    // The key as last set or chosen; it stays while the list is closed or
+    // lacks it (nothing is shown then). Null until one is set.
     db::Variant keyValue() const;
     // Shows the item with that key and moves the list to its row; a key the
     // list lacks shows nothing and leaves the list where it is.
@@ -44,12 +45,15 @@ signals:
 
 private:
     void refill();
+    // Shows the key's item; the list moves to its row when asked.
+    void showKey(bool moveList);
     void onActivated(int index);
 
     QPointer<db::Query> m_query;
     QString m_keyField;
     QString m_listField;
     QList<db::Variant> m_keys;
+    db::Variant m_key = db::Variant::null();
     QList<QMetaObject::Connection> m_connections;
     bool m_filling = false;
 };
