@@ -1,0 +1,269 @@
+// Times the search of each tab of the deboning query screen, run through the
+// real screen off screen as a user runs it, on a year of a busy plant (all
+// companies, the whole period), against the same statement with the same
+// values executed directly on the engine (EmbeddedConnection::openCursor,
+// every row and cell read).
+//
+//   bench_screen_search [--plant FILE] [--runs N] [--format A|S] [--per-weighing]
+//
+// "search" is the press of "&Localizar" until the screen is idle again (the
+// list opened, positioned, the grids regrouped and painted); "to end" is what
+// the screen's list then takes to read its remaining rows, as a user
+// scrolling to the last one would. The orders tab times the load of its
+// busiest order (leaving the order-number edit). The plant (scale 12, seed 1)
+// is the one bench_screen_statements uses, generated when missing.
+
+#include "host/plantdb/PlantDb.h"
+#include "host/tavro-batch/BatchOptions.h"
+#include "host/tavro-batch/ScreenSession.h"
+#include "platform/db/Database.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+#include "screens/U_ConsultaEntradaProducaoDesossa.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tavro;
+using batch::BatchTab;
+using db::DateTime;
+using db::Variant;
+
+namespace {
+
+double seconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void ensurePlant(const QString& path, const plantdb::PlantOptions& options)
+{
+    if (QFileInfo::exists(path))
+        return;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::printf("generating the plant into %s (a few minutes)\n", qPrintable(path));
+    std::fflush(stdout);
+    {
+        auto connection = db::sqlite::EmbeddedConnection::open({part, options.demoUser, true, false});
+        plantdb::createSamplePlant(*connection, options);
+    }
+    if (!QFile::rename(part, path))
+        throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));
+}
+
+// The statement and values the screen's list was last opened with, read on
+// the engine to the last cell.
+struct Direct {
+    QString sql;
+    db::ParamValues params;
+};
+
+Direct asOpened(db::Query& list)
+{
+    Direct d;
+    d.sql = list.sql().text();
+    for (int i = 0; i < list.paramCount(); ++i)
+        d.params.push_back({list.param(i).name(), list.param(i).value()});
+    return d;
+}
+
+qint64 readAll(db::sqlite::EmbeddedConnection& engine, const Direct& d)
+{
+    auto cursor = engine.openCursor(d.sql, d.params);
+    const int columns = cursor->columnCount();
+    qint64 rows = 0;
+    volatile double sink = 0;
+    while (cursor->next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (cursor->cellType(c)) {
+            case db::BackendCursor::CellType::Integer:
+                sink = sink + double(cursor->cellInteger(c));
+                break;
+            case db::BackendCursor::CellType::Real:
+                sink = sink + cursor->cellReal(c);
+                break;
+            case db::BackendCursor::CellType::Text:
+                sink = sink + double(cursor->cellText(c).size());
+                break;
+            case db::BackendCursor::CellType::Null:
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Median time of `runs` direct reads, after one that is not timed.
+double engineMedian(db::sqlite::EmbeddedConnection& engine, const Direct& d, int runs, qint64* rows = nullptr)
+{
+    const qint64 count = readAll(engine, d);
+    if (rows)
+        *rows = count;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        readAll(engine, d);
+        times.push_back(seconds(timer));
+    }
+    return median(times);
+}
+
+struct Line {
+    const char* name;
+    BatchTab tab;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString path = QStringLiteral("/tmp/tavro-screen-bench-plant-s12.db");
+    int runs = 3;
+    QChar format = QLatin1Char('A');
+    bool perWeighing = false;
+    QStringList args = app.arguments().mid(1);
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == u"--plant" && !args.isEmpty())
+            path = args.takeFirst();
+        else if (option == u"--runs" && !args.isEmpty())
+            runs = qMax(1, args.takeFirst().toInt());
+        else if (option == u"--format" && !args.isEmpty())
+            format = args.takeFirst().toUpper() == u"S" ? QLatin1Char('S') : QLatin1Char('A');
+        else if (option == u"--per-weighing")
+            perWeighing = true;
+    }
+
+    plantdb::PlantOptions plant;
+    plant.scale = 12;
+    try {
+        ensurePlant(path, plant);
+        const plantdb::PlantPeriod period = plantdb::plantPeriod(plant);
+
+        batch::ScreenSession::Login login;
+        login.database = path;
+        login.user = plant.demoUser;
+        login.company = plantdb::kMainCompany;
+        QElapsedTimer opening;
+        opening.start();
+        batch::ScreenSession session(login);
+        const double shown = seconds(opening);
+        TF_ConsultaEntradaProducaoDesossa& screen = session.screen();
+        auto& engine = *session.database().session()->backendAs<db::sqlite::EmbeddedConnection>();
+
+        batch::BatchOptions filters;
+        filters.company = 0;
+        filters.from = period.first.toString(QStringLiteral("dd/MM/yyyy"));
+        filters.to = period.last.toString(QStringLiteral("dd/MM/yyyy"));
+        filters.format = format;
+        filters.perWeighing = perWeighing;
+        QElapsedTimer filling;
+        filling.start();
+        batch::drive::setFilters(screen, filters, login.company);
+        const double filled = seconds(filling);
+        if (session.failed())
+            throw db::Error(QStringLiteral("the screen refused the filters"));
+
+        std::printf("%s to %s, all companies, format %c%s; screen shown in %.2f s, filters set in %.2f s; median of %d runs\n",
+                    qPrintable(filters.from), qPrintable(filters.to), format.toLatin1(),
+                    perWeighing ? ", entry per weighing" : "", shown, filled, runs);
+        std::printf("  %-12s %9s %11s %11s %9s %11s %7s %9s\n", "tab", "rows", "search (s)", "to end (s)", "shown",
+                    "engine (s)", "ratio", "ratio all");
+
+        const Line lines[] = {
+            {"entrada", BatchTab::Entrada},
+            {"producao", BatchTab::Producao},
+            {"reprocesso", BatchTab::Reprocesso},
+            {"reimpressao", BatchTab::Reimpressao},
+        };
+        for (const Line& line : lines) {
+            batch::drive::selectTab(screen, line.tab); // a change searches: translation and preparation, not timed
+            batch::drive::search(screen);
+            db::Query& list = *screen.resultQuery(static_cast<int>(line.tab));
+            std::vector<double> searches;
+            int shownRows = 0;
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                batch::drive::search(screen);
+                searches.push_back(seconds(timer));
+                shownRows = list.fetchedRowCount();
+            }
+            QElapsedTimer toEnd;
+            toEnd.start();
+            const int rows = list.recordCount();
+            batch::drive::settle();
+            const double rest = seconds(toEnd);
+
+            qint64 directRows = 0;
+            const double e = engineMedian(engine, asOpened(list), runs, &directRows);
+            const double s = median(searches);
+            std::printf("  %-12s %9d %11.3f %11.3f %9d %11.3f %7.2f %9.2f%s\n", line.name, rows, s, rest, shownRows, e,
+                        e > 0 ? s / e : 0.0, e > 0 ? (s + rest) / e : 0.0,
+                        directRows == rows ? "" : "  (row counts differ)");
+            if (session.failed())
+                throw db::Error(session.messages().join(QLatin1Char('\n')));
+        }
+
+        // The orders tab: the load of the busiest order, alternating with
+        // another one (the same number again would not reload).
+        const QString perOrder = QStringLiteral(
+            "(SELECT ID_TABELA_PCP, COUNT(*) N FROM TAVRO_PCP.LOTE_ENTRADA WHERE ID_TABELA_PCP IS NOT NULL "
+            "GROUP BY ID_TABELA_PCP)");
+        const Variant most = engine.queryValue(QStringLiteral("SELECT MAX(N) FROM ") + perOrder);
+        const qint64 order = engine
+                                 .queryValue(QStringLiteral("SELECT MIN(ID_TABELA_PCP) FROM ") + perOrder
+                                                 + QStringLiteral(" WHERE N = :N"),
+                                             {{QStringLiteral("N"), most}})
+                                 .toInt64();
+        const qint64 other = engine
+                                 .queryValue(QStringLiteral("SELECT MIN(ID_TABELA_PCP) FROM TAVRO_PCP.TABELA_PCP "
+                                                            "WHERE ID_TABELA_PCP <> :O"),
+                                             {{QStringLiteral("O"), Variant(order)}})
+                                 .toInt64();
+        batch::drive::selectTab(screen, BatchTab::Ordens);
+        std::vector<double> loads;
+        for (int i = 0; i <= runs; ++i) {
+            batch::drive::loadOrder(screen, other);
+            QElapsedTimer timer;
+            timer.start();
+            batch::drive::loadOrder(screen, order);
+            if (i > 0) // the first load prepares the statement
+                loads.push_back(seconds(timer));
+        }
+        db::Query& items = *screen.Q_ItensProduzidos;
+        const int itemRows = items.recordCount();
+        const double e = engineMedian(engine, asOpened(items), runs);
+        const double l = median(loads);
+        std::printf("  %-12s %9d %11.3f %11s %9s %11.3f %7.2f %9s   (order %lld)\n", "ordens", itemRows, l, "-", "-", e,
+                    e > 0 ? l / e : 0.0, "-", static_cast<long long>(order));
+        if (session.failed())
+            throw db::Error(session.messages().join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const db::Error*>(&e);
+        std::fprintf(stderr, "bench_screen_search: %s\n", error ? qPrintable(error->message()) : e.what());
+        return 1;
+    }
+    return 0;
+}
