@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 
@@ -21,7 +22,11 @@
 // reach, and a session on it as a host holds one (not named Data_Base).
 class HostDatabase {
 public:
-    explicit HostDatabase(const QString& user = QStringLiteral("tester"))
+    // Minimal: the three tables the shared routines reach. Plant: the whole
+    // plant schema without rows, for tests that show the query screen.
+    enum class Tables { Minimal, Plant };
+
+    explicit HostDatabase(const QString& user = QStringLiteral("tester"), Tables tables = Tables::Minimal)
         : m_user(user)
     {
         EXPECT_TRUE(m_dir.isValid());
@@ -32,6 +37,10 @@ public:
         o.create = true;
         tavro::db::sqlite::EmbeddedConnection::open(o);
         m_session = tavro::db::sqlite::openEmbeddedSession(params());
+        if (tables == Tables::Plant) {
+            tavro::plantdb::createSchema(connection());
+            return;
+        }
         exec({
             "CREATE TABLE tavro.tavro_session (name VARCHAR2(100), c_value VARCHAR2(2000), n_value NUMBER)",
             "CREATE TABLE TAVRO.CLAUSULA_IN (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000))",

@@ -81,7 +81,7 @@ protected:
     }
 
     EnvOverride env;
-    HostDatabase host;
+    HostDatabase host{QStringLiteral("tester"), HostDatabase::Tables::Plant};
     DBSyncProc dbSync = nullptr;
     Ex_F_ConsultaEntradaProducaoDesossaProc openScreen = nullptr;
     LibExitProc libExit = nullptr;

@@ -54,7 +54,7 @@ protected:
     }
 
     EnvOverride env;
-    HostDatabase host;
+    HostDatabase host{QStringLiteral("tester"), HostDatabase::Tables::Plant};
 };
 
 TEST_F(LifecycleTest, StartUpCreatesTheSixObjectsHiddenInOrderAndLibExitReleasesThemInOrder)
