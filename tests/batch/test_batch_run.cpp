@@ -298,6 +298,26 @@ TEST_F(BatchRunTest, RefusedPeriodsEndWithTheScreensMessage)
     }
 }
 
+TEST_F(BatchRunTest, LocationFilterOnlyWhereTheScreenOffersIt)
+{
+    // Company 2 does not record production by location: the screen hides
+    // the filter, so a location cannot be honoured.
+    QFile ini(settingsFile);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=2\n");
+    ini.close();
+
+    const Outcome refused = run(QStringList{"--tab", "producao", "--location", "1"} + kPeriod);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.csv.isEmpty());
+
+    const Outcome r = run(QStringList{"--tab", "producao"} + kPeriod);
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+    Filters f;
+    f.company = 2;
+    EXPECT_EQ(r.csv, expected(sql::List::Producao, sql::Q_Producao(), f));
+}
+
 TEST_F(BatchRunTest, DatabaseErrorFails)
 {
     db.exec({"DROP TABLE TAVRO_PEC.PESAGEM_DESOSSA"});
