@@ -1,14 +1,11 @@
 #pragma once
 
+#include "platform/db/Query.h"
 #include "platform/db/Variant.h"
 
 #include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
-
-namespace tavro::db {
-class Query;
-}
 
 namespace tavro::ui {
 

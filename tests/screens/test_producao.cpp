@@ -76,8 +76,10 @@ TEST(ProducaoSources, ProducedLotsNotLeftover)
         {"cancellation date without the flag, with a weighing", withWeighing({.id = 1, .cancelledAt = sameDay}), 0},
         {"cancelled on a later day", lot({.id = 1, .cancelled = 1, .cancelledAt = at(11, 9)}), 1},
         {"at the start of the final day", lot({.id = 1, .when = at(12)}), 1},
-        // This source compares with the final day itself, not its last second.
-        {"at 14:00 on the final day", lot({.id = 1, .when = at(12, 14)}), 0},
+        // Lots carry their time of day: the whole final day is in the period.
+        {"at 14:00 on the final day", lot({.id = 1, .when = at(12, 14)}), 1},
+        {"at 23:59:59 on the final day", lot({.id = 1, .when = at(12, 23, 59, 59)}), 1},
+        {"the day after the period", lot({.id = 1, .when = at(13)}), 0},
         {"before the period", lot({.id = 1, .when = at(9, 23)}), 0},
         {"line not linked to the user", lot({.id = 1, .table = 103, .line = 3}), 0},
         {"hidden company", lot({.id = 1, .store = 301, .table = 104, .line = 5}), 0},

@@ -52,8 +52,9 @@ TEST(ReprocessoBranches, WhichLotsAreListed)
         {"without order at 14:00 on the final day", lot(semOp({.id = 1, .when = at(12, 14)})), 1},
         {"without order the day after", lot(semOp({.id = 1, .when = at(13)})), 0},
         {"with order", lot(comOp({.id = 1, .when = at(11, 9)})), 1},
-        // The order branch stops at the start of the final day.
-        {"with order at 14:00 on the final day", lot(comOp({.id = 1, .when = at(12, 14)})), 0},
+        // Like the branch without order, the whole final day counts.
+        {"with order at 14:00 on the final day", lot(comOp({.id = 1, .when = at(12, 14)})), 1},
+        {"with order the day after", lot(comOp({.id = 1, .when = at(13)})), 0},
         {"with order at the start of the final day", lot(comOp({.id = 1, .when = at(12)})), 1},
         {"with order under the production parameter", lot({.id = 1, .when = at(11, 9)}), 0},
         {"with order and a previous lot", lot(comOp({.id = 1, .previous = 900, .when = at(11, 9)})), 0},
@@ -68,7 +69,7 @@ TEST(ReprocessoBranches, WhichLotsAreListed)
         {"reversed without order at 14:00 on the final day", reversed(semOp({.id = 1, .when = at(12, 14)}), later), 1},
         {"reversed with order on a later day", reversed(comOp({.id = 1, .when = at(11, 9)}), later), 1},
         {"reversed with order the same day", reversed(comOp({.id = 1, .when = at(11, 9)}), at(11, 17)), 0},
-        {"reversed with order at 14:00 on the final day", reversed(comOp({.id = 1, .when = at(12, 14)}), later), 0},
+        {"reversed with order at 14:00 on the final day", reversed(comOp({.id = 1, .when = at(12, 14)}), later), 1},
         {"reversed with order without lot parameter",
          reversed([] { Lot l = comOp({.id = 1, .when = at(11, 9)}); l.param.reset(); return l; }(), later), 0},
         {"line not linked to the user", lot(semOp({.id = 1, .line = 3, .when = at(11, 9)})), 0},
