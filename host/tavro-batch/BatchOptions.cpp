@@ -37,6 +37,8 @@ QList<QCommandLineOption> optionList()
         {QStringLiteral("order"), QStringLiteral("Production order number (tab ordens)."), QStringLiteral("N")},
         {QStringLiteral("csv"), QStringLiteral("Write the active tab's list to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("grid-png"), QStringLiteral("Write a picture of the screen after the search."), QStringLiteral("FILE")},
+        {QStringLiteral("pdf"), QStringLiteral("Print the tab's report into a PDF file."), QStringLiteral("FILE")},
+        {QStringLiteral("archive"), QStringLiteral("Print the tab's report into a page archive."), QStringLiteral("FILE")},
     };
 }
 
@@ -144,6 +146,10 @@ BatchOptions parseBatchOptions(const QStringList& arguments)
 
     o.csvFile = parser.value(QStringLiteral("csv"));
     o.gridPngFile = parser.value(QStringLiteral("grid-png"));
+    o.pdfFile = parser.value(QStringLiteral("pdf"));
+    o.archiveFile = parser.value(QStringLiteral("archive"));
+    if (o.tab == BatchTab::Ordens && !(o.pdfFile.isEmpty() && o.archiveFile.isEmpty()))
+        throw UsageError(QStringLiteral("a aba ordens não tem relatório: --pdf e --archive não valem com ela"));
     return o;
 }
 

@@ -31,6 +31,10 @@ struct BatchOptions {
     // Outputs; none asked is allowed (the run then only checks the search).
     QString csvFile;
     QString gridPngFile;
+    // The tab's report, printed through the preview into these files
+    // instead of being shown (entry to reprint tabs only).
+    QString pdfFile;
+    QString archiveFile;
 };
 
 // A command line that cannot be run; the text says why.

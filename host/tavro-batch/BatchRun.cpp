@@ -95,6 +95,8 @@ int runBatch(const BatchOptions& options)
         drive::search(screen);
         if (!session->failed())
             writeOutputs(screen, options);
+        if (!session->failed() && !(options.pdfFile.isEmpty() && options.archiveFile.isEmpty()))
+            drive::print(screen, options.pdfFile, options.archiveFile);
     } catch (const std::exception& e) {
         if (session)
             session->fail(ui::exceptionMessage(e));

@@ -1,13 +1,13 @@
 #include "host/tavro-batch/ScreenSession.h"
 
 #include "forms/NumEdit.h"
+#include "forms/U_Preview.h"
 #include "host/common/HostSession.h"
 #include "module/Lifecycle.h"
 #include "module/ModuleApplication.h"
 #include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
-#include "platform/db/Query.h" // LookupComboBox.h hands out its list inline
 #include "platform/db/Variant.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/EventGuard.h"
@@ -234,6 +234,19 @@ void loadOrder(Screen& screen, qint64 order)
 void search(Screen& screen)
 {
     screen.B_Localiza->click();
+    settle();
+}
+
+void print(Screen& screen, const QString& pdfFile, const QString& archiveFile)
+{
+    if (!screen.b_imprime->isEnabled())
+        throw db::Error(QStringLiteral("Nada a imprimir: a lista da aba está vazia."));
+    // The preview goes back to showing itself however the print ends.
+    struct BatchOutput {
+        BatchOutput(const QString& pdf, const QString& archive) { TF_Preview::setBatchOutput(pdf, archive); }
+        ~BatchOutput() { TF_Preview::setBatchOutput(QString(), QString()); }
+    } output(pdfFile, archiveFile);
+    screen.b_imprime->click();
     settle();
 }
 

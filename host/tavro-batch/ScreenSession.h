@@ -79,6 +79,9 @@ void selectTab(TF_ConsultaEntradaProducaoDesossa& screen, BatchTab tab);
 void loadOrder(TF_ConsultaEntradaProducaoDesossa& screen, qint64 order);
 // Presses "&Localizar".
 void search(TF_ConsultaEntradaProducaoDesossa& screen);
+// Presses "&Imprime"; the preview writes the report to the files given
+// instead of showing it.
+void print(TF_ConsultaEntradaProducaoDesossa& screen, const QString& pdfFile, const QString& archiveFile);
 
 } // namespace drive
 

@@ -10,6 +10,8 @@
 #include "host/tavro-batch/CsvWriter.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
+#include "platform/report/PageArchive.h"
+#include "platform/report/PageModel.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QBuffer>
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -338,6 +341,50 @@ TEST_F(BatchRunTest, MissingDatabaseAndBadCommandLine)
     p.start(QStringLiteral(TAVRO_BATCH_PROGRAM), QStringList{"--database", db.path(), "--tab", "estoque"} + kPeriod);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+TEST_F(BatchRunTest, EachListTabPrintsItsReportIntoAPdfAndAPageArchive)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const struct {
+        const char* tab;
+        const char* title;
+    } cases[] = {{"entrada", "Entrada da Desossa"},
+                 {"producao", "Produção da Desossa"},
+                 {"reprocesso", "Reprocesso da Desossa"},
+                 {"reimpressao", "Reimpressão da Desossa"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.tab)));
+        const QString archive = dir.filePath(QStringLiteral("%1.raf").arg(QLatin1String(c.tab)));
+        const Outcome r = run(QStringList{"--tab", c.tab, "--format", "A", "--pdf", pdf, "--archive", archive} + kPeriod);
+        ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+        const tavro::report::PageModel pages = tavro::report::readArchive(archive);
+        EXPECT_GE(pages.pageCount(), 1);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(5) == "%PDF-");
+        if (!pdftotext.isEmpty()) {
+            QProcess text;
+            text.start(pdftotext, {pdf, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(60000));
+            const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(c.title))) << qPrintable(printed);
+            EXPECT_TRUE(printed.contains(QStringLiteral("Usuário: DEMO"))) << qPrintable(printed);
+        }
+    }
+}
+
+TEST_F(BatchRunTest, NothingToPrintAndTheOrdersTabHasNoReport)
+{
+    const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+    const Outcome empty = run({"--tab", "entrada", "--from", "01/01/2020", "--to", "02/01/2020", "--pdf", pdf});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("Nada a imprimir"))) << qPrintable(empty.err);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const Outcome orders = run(QStringList{"--tab", "ordens", "--order", "100", "--pdf", pdf} + kPeriod);
+    EXPECT_EQ(orders.status, 2);
 }
 
 TEST_F(BatchRunTest, PictureOfTheScreen)
