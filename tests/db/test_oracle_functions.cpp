@@ -224,6 +224,34 @@ TEST(OracleNumberText, ImplicitConversionsBothWays)
 
 // ------------------------------------------------------------------ division
 
+TEST_F(OracleFunctions, SumKeepsDecimalTotalsAndWholeNumbersWhole)
+{
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE p (k INTEGER, w REAL, n INTEGER);"
+                           "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000)"
+                           " INSERT INTO p SELECT i % 3, round(0.1 + (i % 7) * 0.001, 3), i FROM r;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // A thousand weights with three decimals add up to their decimal total,
+    // not to a binary approximation of it.
+    const Result total = eval("(SELECT sum(w) FROM p)");
+    ASSERT_EQ(total.type, SQLITE_FLOAT);
+    EXPECT_EQ(total.d, 103.003);
+    check({
+        {"(SELECT sum(n) FROM p)", Int(500500)},
+        {"(SELECT sum(n) FROM p WHERE k = 9)", Null()},
+        {"(SELECT sum(x) FROM (SELECT NULL x))", Null()},
+        {"(SELECT sum(x) FROM (SELECT 1 x UNION ALL SELECT 2.5))", Real(3.5)},
+        {"(SELECT sum(DISTINCT k) FROM p)", Int(3)},
+        {"(SELECT sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1))", Real(9223372036854775808.0)},
+        // Analytic sums, over the whole result and over a sliding frame.
+        {"(SELECT max(t) FROM (SELECT sum(w) OVER () t FROM p))", Real(103.003)},
+        {"(SELECT sum(n) OVER (ORDER BY n ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM p"
+         " ORDER BY n DESC LIMIT 1)",
+         Int(1999)},
+    });
+}
+
 TEST_F(OracleFunctions, DivisionNeverTruncatesAndRefusesZero)
 {
     check({

@@ -1276,8 +1276,84 @@ void create(sqlite3* db, SessionState* state, const FunctionSpec& spec, int nArg
 
 } // namespace
 
+namespace {
+
+// SUM as Oracle's decimal NUMBER gives it, as near as doubles allow: a plain
+// binary sum of thousands of weights with three decimals drifts in the last
+// digits (302476.83100000053), so the sum is compensated (Neumaier) and comes
+// back as the double nearest the exact total. Whole numbers stay whole until
+// a fraction or an overflow comes. A window frame that slides takes values
+// out again through the inverse step.
+struct SumState {
+    qint64 count;    // non-null values in the frame
+    qint64 whole;    // exact sum while every value is whole
+    bool fractional; // a value with a fraction, or the whole sum overflowed
+    double sum;
+    double compensation;
+};
+
+void addCompensated(SumState& st, double x)
+{
+    const double t = st.sum + x;
+    if (std::fabs(st.sum) >= std::fabs(x))
+        st.compensation += (st.sum - t) + x;
+    else
+        st.compensation += (x - t) + st.sum;
+    st.sum = t;
+}
+
+void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
+{
+    const int type = sqlite3_value_numeric_type(value);
+    if (type == SQLITE_NULL)
+        return;
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    if (!st)
+        return sqlite3_result_error_nomem(ctx);
+    st->count += sign;
+    if (type == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_value_int64(value);
+        if (!st->fractional && (sign > 0 ? __builtin_add_overflow(st->whole, v, &st->whole)
+                                         : __builtin_sub_overflow(st->whole, v, &st->whole)))
+            st->fractional = true;
+        addCompensated(*st, sign * static_cast<double>(v));
+        return;
+    }
+    st->fractional = true;
+    addCompensated(*st, sign * sqlite3_value_double(value));
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sumAdd(ctx, argv[0], 1);
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sumAdd(ctx, argv[0], -1);
+}
+
+void sumValue(sqlite3_context* ctx)
+{
+    auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || st->count == 0)
+        return sqlite3_result_null(ctx);
+    if (!st->fractional)
+        return sqlite3_result_int64(ctx, st->whole);
+    sqlite3_result_double(ctx, st->sum + st->compensation);
+}
+
+} // namespace
+
 void registerOracleFunctions(sqlite3* db, SessionState* state)
 {
+    // Replaces SQLite's own sum() of one argument, as aggregate and window.
+    const int sumFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_window_function(db, "sum", 1, sumFlags, nullptr, sumStep, sumValue, sumValue, sumInverse,
+                                       nullptr)
+        != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+
     for (const FunctionSpec& spec : kFunctions) {
         if (spec.maxArgs < 0) {
             // Exact counts as well, so that SQLite's own function of the same
