@@ -1,21 +1,17 @@
 #include "dialogs/C_PesquisaGlobal5Report.h"
 
-#include "forms/SqlMarkers.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ScopedShortcuts.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QToolButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,47 +39,18 @@ QToolButton* selectionButton(const QString& name, const QString& glyph, const QS
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    resize(526, 380);
+    const dialogs::DialogFrame frame =
+        dialogs::buildDialogFrame(this, QStringLiteral("F_PesquisaGlobal5Report"), QSize(526, 380), 65, true);
+    dialogs::adopt(*this, frame);
+    QVBoxLayout* layout = frame.layout;
 
-    Query = new db::Query(QStringLiteral("Data_Base"), this);
-    Query->setObjectName(QStringLiteral("Query"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    const dialogs::ToolStrip strip = dialogs::buildToolStrip(this, 65, true);
-    B_OK = strip.ok;
-    B_Cancela = strip.cancela;
-    B_Localiza = strip.localiza;
-    B_Tabela = strip.tabela;
-    strip.panel->setFixedHeight(ui::ToolBarPanel::kHeight);
-    layout->addWidget(strip.panel);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(57);
+    Panel1 = dialogs::buildSearchPanel(this, 57);
     auto* panelLayout = new QHBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
     auto* left = new QWidget(Panel1);
     left->setObjectName(QStringLiteral("Panel2"));
-    ComboBox1 = new QComboBox(left);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(2, 8, 145, 21);
-    ComboBox2 = new QComboBox(left);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setGeometry(152, 8, 81, 21);
-    ComboBox2->addItems({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                         QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                         QStringLiteral(">="), QStringLiteral("<>")});
-    Word_Search = new QLineEdit(left);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    Word_Search->setGeometry(237, 7, 196, 21);
+    dialogs::adopt(*this, dialogs::buildSearchRow(left, dialogs::localizaRowPlaces()));
     pnlAtivo = new QWidget(left);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     pnlAtivo->setGeometry(0, 35, 439, 22);
@@ -98,24 +65,13 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     auto* right = new QWidget(Panel1);
     right->setObjectName(QStringLiteral("Panel3"));
     right->setFixedWidth(87);
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), right);
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setGeometry(2, 2, 85, 17);
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), right);
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioMinuscula->setGeometry(2, 20, 85, 17);
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), right);
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    RadioIdentico->setGeometry(2, 38, 85, 17);
+    dialogs::adopt(*this, dialogs::buildCaseChoices(right, QRect(2, 2, 85, 17), QPoint(0, 18)));
     panelLayout->addWidget(right);
     layout->addWidget(Panel1);
 
-    cxGrid1 = new ui::DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1 = dialogs::buildResultGrid(this, QStringLiteral("cxGrid1"));
     cxGrid1->setGroupPanelVisible(false);
     cxGrid1->setHeaderAlignment(Qt::AlignCenter);
-    cxGrid1->setSelectionColors(dialogs::selectedRowText(), dialogs::selectedRowBackground());
     {
         ui::DataGridColumn sel;
         sel.name = QStringLiteral("grdColunSelecionado");
@@ -159,31 +115,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                                         QStringLiteral("Inverter Seleção"), 59, pnlMultiplasSelecao);
     layout->addWidget(pnlMultiplasSelecao);
 
-    PopupMenu1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), this);
-    Pesquisar1 = PopupMenu1->addItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparatorItem(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
-    PopupMenu1->attachTo(this);
-    PopupMenu1->attachTo(cxGrid1);
-    PopupMenu2 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), this);
-    Localizar1 = PopupMenu2->addItem(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return));
-    PopupMenu2->attachTo(Word_Search);
+    const dialogs::SearchMenus menus = dialogs::buildSearchMenus(
+        this, cxGrid1, true, Word_Search,
+        {QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar")});
+    dialogs::adopt(*this, menus);
 
-    ui::connectGuarded(B_OK, &QAbstractButton::clicked, this, [this] { accept(); });
-    ui::connectGuarded(B_Cancela, &QAbstractButton::clicked, this, [this] { reject(); });
+    dialogs::connectSearchActions(this, frame.strip, menus, cxGrid1, Word_Search, [this] { B_LocalizaClick(); });
     ui::connectGuarded(B_Localiza, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
     ui::connectGuarded(chkAtivos, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
     ui::connectGuarded(chkInativos, &QAbstractButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizaClick);
-    ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
-    ui::connectGuarded(OK1, &QAction::triggered, this, [this] { B_OK->click(); });
-    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
-    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
-        B_LocalizaClick();
-        cxGrid1->view()->setFocus();
-    });
-    ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this,
-                       [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
     ui::connectGuarded(cxGrid1, &ui::DataGrid::doubleClicked, this, &TF_PesquisaGlobal5Report::cxGrid1DblClick);
     ui::connectGuarded(b_SelecionarTodos, &QAbstractButton::clicked, this, [this] { markRows(Tick::All); });
     ui::connectGuarded(b_DesmarcarTodos, &QAbstractButton::clicked, this, [this] { markRows(Tick::None); });
@@ -214,11 +154,8 @@ bool TF_PesquisaGlobal5Report::ativoShown() const
 
 void TF_PesquisaGlobal5Report::MontaSqlBase()
 {
-    Query->close();
-    Query->sql().clear();
-    Query->sql().setLines({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-                           forms::kClausulaWhere.toString(), forms::kClausulaOrderBy.toString()});
-    Query->open();
+    dialogs::reopenWith(*Query, dialogs::wrappedStatement(QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql,
+                                                          QStringLiteral(") T ")));
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
@@ -238,9 +175,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 
         MontaSqlBase();
 
-        B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
-        Pesquisar1->setEnabled(true);
+        dialogs::offerWordSearch(true, B_Localiza, Panel1, Pesquisar1);
 
         const QStringList names = Query->fieldNames();
         if (names.size() > (multi ? grdAtivo + 1 : grdAtivo))
@@ -364,11 +299,8 @@ void TF_PesquisaGlobal5Report::search(bool mayAccept)
     MontaSqlBase();
     {
         ui::BusyCursor busy;
-        const dialogs::CaseChoice choice = RadioMaiuscula->isChecked()   ? dialogs::CaseChoice::Upper
-                                           : RadioMinuscula->isChecked() ? dialogs::CaseChoice::Lower
-                                                                         : dialogs::CaseChoice::Exact;
-        dialogs::replaceFilterLine(Query->sql(), ComboBox1->currentText(), ComboBox2->currentText(),
-                                   Word_Search->text(), choice);
+        dialogs::filterByWordSearch(*Query, {ComboBox1, ComboBox2, Word_Search},
+                                    {RadioMaiuscula, RadioMinuscula, RadioIdentico});
         if (ativoShown()) {
             // Follows the ORDER BY marker, a comment, and so extends the filter line.
             const QString campo = parametrosPesquisa.nomeCampoAtivo;
@@ -382,16 +314,8 @@ void TF_PesquisaGlobal5Report::search(bool mayAccept)
         Query->close();
         Query->open();
     }
-    if (!mayAccept || Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
-        throw db::Abort();
-    }
-    Query->first();
-    B_OK->click();
+    if (mayAccept)
+        dialogs::acceptSingleMatch(*Query, B_OK);
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick()

@@ -7,7 +7,18 @@
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/EventGuard.h"
+#include "platform/ui/ScopedShortcuts.h"
 #include "platform/ui/ToolBar.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
 
 namespace tavro::dialogs {
 
@@ -16,6 +27,13 @@ QString sqlStringLiteral(const QString& value)
     QString doubled = value;
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+const QStringList& comparisonOperators()
+{
+    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<"), QStringLiteral("<="),
+                                         QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    return comparisons;
 }
 
 QString predicado(const QString& operador, const QString& valor)
@@ -29,9 +47,7 @@ QString predicado(const QString& operador, const QString& valor)
         return QStringLiteral("LIKE ") + sqlStringLiteral(QLatin1Char('%') + t) + QLatin1Char(' ');
     // Only the operators of the list reach a statement; anything else would
     // be text of the user's choosing.
-    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<"), QStringLiteral("<="),
-                                         QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
-    const QString op = comparisons.contains(operador) ? operador : QStringLiteral("=");
+    const QString op = comparisonOperators().contains(operador) ? operador : QStringLiteral("=");
     return op + QLatin1Char(' ') + sqlStringLiteral(t) + QLatin1Char(' ');
 }
 
@@ -70,6 +86,21 @@ void replaceFilterLine(db::SqlLines& sql, const QString& column, const QString& 
     sql.setLines(lines);
 }
 
+CaseChoice CaseChoices::choice() const
+{
+    if (maiusculas->isChecked())
+        return CaseChoice::Upper;
+    if (minusculas->isChecked())
+        return CaseChoice::Lower;
+    return CaseChoice::Exact;
+}
+
+void filterByWordSearch(db::Query& query, const SearchRow& row, const CaseChoices& cases)
+{
+    replaceFilterLine(query.sql(), row.campo->currentText(), row.operador->currentText(), row.palavra->text(),
+                      cases.choice());
+}
+
 void replaceOrderLine(db::SqlLines& sql, const QString& fieldName)
 {
     const qsizetype o = markerLine(sql, forms::kClausulaOrderBy);
@@ -78,6 +109,13 @@ void replaceOrderLine(db::SqlLines& sql, const QString& fieldName)
     lines.append(forms::kClausulaOrderBy.toString());
     lines.append(QStringLiteral("ORDER BY ") + forms::quotedIdentifier(fieldName));
     sql.setLines(lines);
+}
+
+void orderByTitle(db::Query& query, const QString& fieldName)
+{
+    ui::BusyCursor busy;
+    replaceOrderLine(query.sql(), fieldName);
+    query.open();
 }
 
 namespace {
@@ -207,6 +245,195 @@ ToolStrip buildToolStrip(QWidget* parent, int buttonWidth, bool withLocaliza)
     for (ui::ToolButton* b : {strip.ok, strip.cancela})
         b->setHintShown(false);
     return strip;
+}
+
+DialogFrame buildDialogFrame(QDialog* dialog, const QString& name, QSize size, int buttonWidth, bool withLocaliza)
+{
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(QStringLiteral("Pesquisa "));
+    // Created hidden at start-up and kept: closing one must not end the host.
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    dialog->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    dialog->resize(size);
+
+    DialogFrame frame;
+    frame.query = new db::Query(QStringLiteral("Data_Base"), dialog);
+    frame.query->setObjectName(QStringLiteral("Query"));
+
+    frame.layout = new QVBoxLayout(dialog);
+    frame.layout->setContentsMargins(0, 0, 0, 0);
+    frame.layout->setSpacing(0);
+
+    frame.strip = buildToolStrip(dialog, buttonWidth, withLocaliza);
+    frame.strip.panel->setFixedHeight(ui::ToolBarPanel::kHeight);
+    frame.layout->addWidget(frame.strip.panel);
+    return frame;
+}
+
+QWidget* buildSearchPanel(QWidget* parent, int height)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+SearchRowPlaces localizaRowPlaces()
+{
+    return {QRect(2, 8, 145, 21), QRect(152, 8, 81, 21), QRect(237, 7, 196, 21),
+            QStringList{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")}
+                + comparisonOperators()};
+}
+
+SearchRow buildSearchRow(QWidget* parent, const SearchRowPlaces& places)
+{
+    SearchRow row;
+    row.campo = new QComboBox(parent);
+    row.campo->setObjectName(QStringLiteral("ComboBox1"));
+    row.campo->setGeometry(places.campo);
+    row.operador = new QComboBox(parent);
+    row.operador->setObjectName(QStringLiteral("ComboBox2"));
+    row.operador->setGeometry(places.operador);
+    row.operador->addItems(places.operadores);
+    row.palavra = new QLineEdit(parent);
+    row.palavra->setObjectName(QStringLiteral("Word_Search"));
+    row.palavra->setGeometry(places.palavra);
+    return row;
+}
+
+QRadioButton* buildRadioButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry)
+{
+    auto* radio = new QRadioButton(caption, parent);
+    radio->setObjectName(name);
+    radio->setGeometry(geometry);
+    return radio;
+}
+
+CaseChoices buildCaseChoices(QWidget* parent, QRect first, QPoint step)
+{
+    CaseChoices cases;
+    cases.maiusculas =
+        buildRadioButton(parent, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"), first);
+    cases.maiusculas->setChecked(true);
+    cases.minusculas = buildRadioButton(parent, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"),
+                                        first.translated(step));
+    cases.identico = buildRadioButton(parent, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"),
+                                      first.translated(step * 2));
+    return cases;
+}
+
+ui::ToolButton* buildPesquisaButton(QWidget* panel, QRect geometry)
+{
+    auto* button = new ui::ToolButton(QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"), panel);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setHintShown(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+ui::DataGrid* buildResultGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new ui::DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setSelectionColors(selectedRowText(), selectedRowBackground());
+    return grid;
+}
+
+SearchMenus buildSearchMenus(QDialog* dialog, ui::DataGrid* grid, bool wholeDialog, QWidget* searchOwner,
+                             const SearchMenuTexts& texts)
+{
+    SearchMenus menus;
+    menus.popup1 = new ui::PopupMenu(QStringLiteral("PopupMenu1"), dialog);
+    menus.pesquisar = menus.popup1->addItem(QStringLiteral("Pesquisar1"), texts.pesquisarCaption,
+                                            QKeySequence(Qt::Key_F3));
+    menus.popup1->addSeparatorItem(QStringLiteral("N1"));
+    menus.ok = menus.popup1->addItem(QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
+    menus.cancela =
+        menus.popup1->addItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
+    if (wholeDialog)
+        menus.popup1->attachTo(dialog);
+    menus.popup1->attachTo(grid);
+    menus.popup2 = new ui::PopupMenu(QStringLiteral("PopupMenu2"), dialog);
+    menus.localizar = menus.popup2->addItem(texts.localizarName, texts.localizarCaption, QKeySequence(Qt::Key_Return));
+    menus.popup2->attachTo(searchOwner);
+    return menus;
+}
+
+void connectSearchActions(QDialog* dialog, const ToolStrip& strip, const SearchMenus& menus, ui::DataGrid* grid,
+                          QLineEdit* word, const std::function<void()>& search)
+{
+    ui::ToolButton* ok = strip.ok;
+    ui::ToolButton* cancela = strip.cancela;
+    ui::connectGuarded(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->accept(); });
+    ui::connectGuarded(cancela, &QAbstractButton::clicked, dialog, [dialog] { dialog->reject(); });
+    ui::connectGuarded(menus.pesquisar, &QAction::triggered, dialog, [search] { search(); });
+    ui::connectGuarded(menus.ok, &QAction::triggered, dialog, [ok] { ok->click(); });
+    ui::connectGuarded(menus.cancela, &QAction::triggered, dialog, [cancela] { cancela->click(); });
+    ui::connectGuarded(menus.localizar, &QAction::triggered, dialog, [search, grid] {
+        search();
+        grid->view()->setFocus();
+    });
+    if (ui::ToolButton* localiza = strip.localiza)
+        ui::connectGuarded(word, &QLineEdit::textChanged, dialog,
+                           [localiza](const QString& text) { localiza->setEnabled(!text.isEmpty()); });
+}
+
+QStringList wrappedStatement(const QString& head, const QString& sql, const QString& tail)
+{
+    return {head, sql, tail, forms::kClausulaWhere.toString(), forms::kClausulaOrderBy.toString()};
+}
+
+void reopenWith(db::Query& query, const QStringList& lines)
+{
+    query.close();
+    query.sql().clear();
+    query.sql().setLines(lines);
+    query.open();
+}
+
+void offerWordSearch(bool offered, QWidget* button, QWidget* panel, QAction* pesquisar)
+{
+    button->setVisible(offered);
+    panel->setVisible(offered);
+    pesquisar->setEnabled(offered);
+}
+
+void presetWordSearch(const SearchRow& row, const QStringList& columns, int defaultField, int defaultOperator)
+{
+    row.campo->clear();
+    row.campo->addItems(columns);
+    row.campo->setCurrentIndex(defaultField - 1);
+    row.operador->setCurrentIndex(defaultOperator - 1);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+db::Variant pickResult(QDialog& dialog, db::Query& query, int resultField)
+{
+    db::Variant result = db::Variant::null();
+    if (dialog.exec() == QDialog::Accepted && query.isActive() && !query.isEmpty() && resultField >= 1
+        && resultField <= query.fieldCount())
+        result = query.field(resultField - 1).value();
+    query.close();
+    return result;
+}
+
+void acceptSingleMatch(db::Query& query, ui::ToolButton* ok)
+{
+    if (query.isEmpty())
+        return;
+    query.first();
+    query.next();
+    if (!query.eof()) {
+        query.first();
+        throw db::Abort();
+    }
+    query.first();
+    ok->click();
 }
 
 QColor selectedRowText()
