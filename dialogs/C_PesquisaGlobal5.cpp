@@ -30,9 +30,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     DBGrid1->setQuery(Query);
     frame.layout->addWidget(DBGrid1, 1);
 
-    const dialogs::SearchMenus menus = dialogs::buildSearchMenus(
-        this, DBGrid1, true, Word_Search,
-        {QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar")});
+    const dialogs::SearchMenus menus =
+        dialogs::buildSearchMenus(this, DBGrid1, true, Word_Search, dialogs::localizaMenuTexts());
     dialogs::adopt(*this, menus);
 
     // The menu and the keys search even while B_Localiza is disabled.

@@ -115,9 +115,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                                         QStringLiteral("Inverter Seleção"), 59, pnlMultiplasSelecao);
     layout->addWidget(pnlMultiplasSelecao);
 
-    const dialogs::SearchMenus menus = dialogs::buildSearchMenus(
-        this, cxGrid1, true, Word_Search,
-        {QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar")});
+    const dialogs::SearchMenus menus =
+        dialogs::buildSearchMenus(this, cxGrid1, true, Word_Search, dialogs::localizaMenuTexts());
     dialogs::adopt(*this, menus);
 
     dialogs::connectSearchActions(this, frame.strip, menus, cxGrid1, Word_Search, [this] { B_LocalizaClick(); });

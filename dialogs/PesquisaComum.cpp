@@ -339,6 +339,11 @@ ui::DataGrid* buildResultGrid(QWidget* parent, const QString& name)
     return grid;
 }
 
+SearchMenuTexts localizaMenuTexts()
+{
+    return {QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar")};
+}
+
 SearchMenus buildSearchMenus(QDialog* dialog, ui::DataGrid* grid, bool wholeDialog, QWidget* searchOwner,
                              const SearchMenuTexts& texts)
 {

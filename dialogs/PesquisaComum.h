@@ -159,6 +159,8 @@ struct SearchMenuTexts {
     QString localizarName;
     QString localizarCaption;
 };
+// The menu texts of the dialogs that search with B_Localiza.
+SearchMenuTexts localizaMenuTexts();
 // PopupMenu1 goes to the grid, and to the whole dialog when `wholeDialog`
 // (its keys then act anywhere); PopupMenu2 to `searchOwner`.
 SearchMenus buildSearchMenus(QDialog* dialog, ui::DataGrid* grid, bool wholeDialog, QWidget* searchOwner,
