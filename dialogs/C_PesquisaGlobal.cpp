@@ -42,9 +42,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     B_Pesquisa = dialogs::buildPesquisaButton(Panel1, QRect(319, 39, 81, 21));
     frame.layout->addWidget(Panel1);
 
-    DBGrid1 = dialogs::buildResultGrid(this, QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    frame.layout->addWidget(DBGrid1, 1);
+    DBGrid1 = dialogs::addResultGrid(this, frame, QStringLiteral("DBGrid1"));
 
     // Only the grid carries PopupMenu1: Escape and F3 act there alone.
     const dialogs::SearchMenus menus = dialogs::buildSearchMenus(

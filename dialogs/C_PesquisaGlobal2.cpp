@@ -31,9 +31,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     B_Pesquisa = dialogs::buildPesquisaButton(Panel1, QRect(350, 27, 81, 21));
     frame.layout->addWidget(Panel1);
 
-    DBGrid1 = dialogs::buildResultGrid(this, QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    frame.layout->addWidget(DBGrid1, 1);
+    DBGrid1 = dialogs::addResultGrid(this, frame, QStringLiteral("DBGrid1"));
 
     const dialogs::SearchMenus menus = dialogs::buildSearchMenus(
         this, DBGrid1, true, Panel1,

@@ -26,9 +26,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     dialogs::adopt(*this, dialogs::buildCaseChoices(Panel1, QRect(442, 2, 95, 17), QPoint(0, 17)));
     frame.layout->addWidget(Panel1);
 
-    DBGrid1 = dialogs::buildResultGrid(this, QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    frame.layout->addWidget(DBGrid1, 1);
+    DBGrid1 = dialogs::addResultGrid(this, frame, QStringLiteral("DBGrid1"));
 
     const dialogs::SearchMenus menus =
         dialogs::buildSearchMenus(this, DBGrid1, true, Word_Search, dialogs::localizaMenuTexts());

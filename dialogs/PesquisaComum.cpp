@@ -339,6 +339,14 @@ ui::DataGrid* buildResultGrid(QWidget* parent, const QString& name)
     return grid;
 }
 
+ui::DataGrid* addResultGrid(QDialog* dialog, const DialogFrame& frame, const QString& name)
+{
+    ui::DataGrid* grid = buildResultGrid(dialog, name);
+    grid->setQuery(frame.query);
+    frame.layout->addWidget(grid, 1);
+    return grid;
+}
+
 SearchMenuTexts localizaMenuTexts()
 {
     return {QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar")};

@@ -143,6 +143,8 @@ ui::ToolButton* buildPesquisaButton(QWidget* panel, QRect geometry);
 
 // A result grid with the dialogs' selection colours, not yet bound.
 ui::DataGrid* buildResultGrid(QWidget* parent, const QString& name);
+// The same bound to the frame's query, filling the rest of the dialog.
+ui::DataGrid* addResultGrid(QDialog* dialog, const DialogFrame& frame, const QString& name);
 
 // PopupMenu1 (Pesquisar1 F3, N1, OK1 Enter, Cancela1 Escape) and PopupMenu2
 // with its one Enter item.
@@ -235,7 +237,7 @@ void adopt(Dialog& dialog, const SearchMenus& menus)
     dialog.OK1 = menus.ok;
     dialog.Cancela1 = menus.cancela;
     dialog.PopupMenu2 = menus.popup2;
-    // The plain dialog's Enter item has the older name.
+    // The plain dialog calls its Enter item Pesquisar2.
     if constexpr (requires { dialog.Pesquisar2; })
         dialog.Pesquisar2 = menus.localizar;
     else
