@@ -1,4 +1,5 @@
-// The widget tests need an application object before anything is built.
+// The entry point of the test programs that build widgets, paint or measure
+// text: they need a QApplication before anything else, as the host has one.
 
 #include <QApplication>
 
