@@ -192,6 +192,21 @@ TEST_F(QueryScreen, ShowingPreparesTheFilterPanelAndSearchesTheEntryTab)
     }
 }
 
+TEST_F(QueryScreen, EnterWalksThePanelInTabOrder)
+{
+    show();
+    // Leaving the final date searches, and a search starts by taking the
+    // focus away: the walk ends there.
+    QWidget* expected[] = {screen->DBLookupComboBox1, screen->NumEdit2, screen->dtInicial->lineEdit(),
+                           screen->dtFinal->lineEdit()};
+    screen->DBLookupComboBox2->setFocus(Qt::TabFocusReason);
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(5);
+        EXPECT_EQ(QApplication::focusWidget(), next) << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+    }
+}
+
 TEST_F(QueryScreen, EachTabListsWhatItsStatementGivesForThePanelsFilters)
 {
     show();
