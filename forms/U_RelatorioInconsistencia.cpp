@@ -6,16 +6,6 @@ using namespace tavro::report;
 
 namespace {
 
-TextStyle font(double points, bool bold = false, bool italic = false)
-{
-    TextStyle s;
-    s.family = QStringLiteral("Arial");
-    s.pointSize = points;
-    s.bold = bold;
-    s.italic = italic;
-    return s;
-}
-
 struct ColumnSettings {
     const char* heading;
     const char* field;
@@ -53,12 +43,12 @@ std::unique_ptr<Report> createRelatorioInconsistencia(tavro::db::Query* query)
     Band& header = r.pageHeader;
     header.height = kBands.pageHeader;
     header.add(label(QStringLiteral("Titulo"), QRectF(0, 11.0, width, 7.0),
-                     QStringLiteral("Relação Inconsistências Contabilização"), font(14, true), Qt::AlignRight));
+                     QStringLiteral("Relação Inconsistências Contabilização"), arial(14, true), Qt::AlignRight));
     header.add(hRule(QStringLiteral("Linha1"), 0, 19.0, width));
-    header.add(label(QStringLiteral("LEmpresa"), QRectF(0, 21.0, 16.0, 4.5), QStringLiteral("Empresa:"), font(9, false, true)));
-    header.add(label(QStringLiteral("TEmpresa"), QRectF(16.5, 21.0, 160.0, 4.5), QString(), font(9, false, true)));
-    header.add(label(QStringLiteral("LPeriodo"), QRectF(0, 26.0, 16.0, 4.5), QStringLiteral("Período:"), font(9, false, true)));
-    header.add(label(QStringLiteral("TPeriodo"), QRectF(16.5, 26.0, 160.0, 4.5), QString(), font(9, false, true)));
+    header.add(label(QStringLiteral("LEmpresa"), QRectF(0, 21.0, 16.0, 4.5), QStringLiteral("Empresa:"), arial(9, false, true)));
+    header.add(label(QStringLiteral("TEmpresa"), QRectF(16.5, 21.0, 160.0, 4.5), QString(), arial(9, false, true)));
+    header.add(label(QStringLiteral("LPeriodo"), QRectF(0, 26.0, 16.0, 4.5), QStringLiteral("Período:"), arial(9, false, true)));
+    header.add(label(QStringLiteral("TPeriodo"), QRectF(16.5, 26.0, 160.0, 4.5), QString(), arial(9, false, true)));
     header.add(hRule(QStringLiteral("Linha2"), 0, 31.5, width));
     header.add(hRule(QStringLiteral("Linha3"), 0, 37.3, width));
 
@@ -66,9 +56,9 @@ std::unique_ptr<Report> createRelatorioInconsistencia(tavro::db::Query* query)
     for (const ColumnSettings& c : kColumns) {
         const QString field = QString::fromLatin1(c.field);
         header.add(label(QStringLiteral("H_") + field, QRectF(c.left, 32.6, c.width, 4.0), QString::fromUtf8(c.heading),
-                         font(8), c.alignment));
+                         arial(8), c.alignment));
         Element& value = r.detail.add(fieldText(QStringLiteral("D_") + field, QRectF(c.left, 0.4, c.width, 3.6), field,
-                                                font(8), c.alignment));
+                                                arial(8), c.alignment));
         value.wordWrap = c.wrap;
     }
 
@@ -76,11 +66,11 @@ std::unique_ptr<Report> createRelatorioInconsistencia(tavro::db::Query* query)
     footer.height = kBands.pageFooter;
     footer.add(hRule(QStringLiteral("Linha4"), 0, 0.3, width));
     footer.add(label(QStringLiteral("LTavro"), QRectF(0, 1.2, 80.0, 4.5), QStringLiteral("Tavro - Sistemas Corporativos - RB"),
-                     font(9)));
-    footer.add(label(QStringLiteral("LEmissao"), QRectF(118.0, 1.2, 15.0, 4.5), QStringLiteral("Emissão:"), font(9)));
-    footer.add(systemValue(QStringLiteral("Emissao"), QRectF(133.5, 1.2, 24.0, 4.5), SystemValue::PrintDate, font(9)));
-    footer.add(label(QStringLiteral("LPagina"), QRectF(170.0, 1.2, 10.0, 4.5), QStringLiteral("Pag.:"), font(9)));
+                     arial(9)));
+    footer.add(label(QStringLiteral("LEmissao"), QRectF(118.0, 1.2, 15.0, 4.5), QStringLiteral("Emissão:"), arial(9)));
+    footer.add(systemValue(QStringLiteral("Emissao"), QRectF(133.5, 1.2, 24.0, 4.5), SystemValue::PrintDate, arial(9)));
+    footer.add(label(QStringLiteral("LPagina"), QRectF(170.0, 1.2, 10.0, 4.5), QStringLiteral("Pag.:"), arial(9)));
     footer.add(systemValue(QStringLiteral("Pagina"), QRectF(180.0, 1.2, width - 180.0, 4.5), SystemValue::PageNumber,
-                           font(9), Qt::AlignRight));
+                           arial(9), Qt::AlignRight));
     return report;
 }

@@ -50,6 +50,16 @@ Element textElement(ElementKind kind, const QString& name, const QRectF& rect,
 
 } // namespace
 
+TextStyle arial(double points, bool bold, bool italic)
+{
+    TextStyle s;
+    s.family = QStringLiteral("Arial");
+    s.pointSize = points;
+    s.bold = bold;
+    s.italic = italic;
+    return s;
+}
+
 Element label(const QString& name, const QRectF& rect, const QString& text,
               const TextStyle& font, Qt::Alignment alignment)
 {

@@ -117,6 +117,9 @@ struct Element {
     db::Variant value;
 };
 
+// Arial in `points`, as the suite's reports write all their text.
+TextStyle arial(double points, bool bold = false, bool italic = false);
+
 // Element factories, for readable report layouts.
 Element label(const QString& name, const QRectF& rect, const QString& text,
               const TextStyle& font = {}, Qt::Alignment alignment = Qt::AlignLeft);

@@ -146,16 +146,6 @@ QString call(const std::function<QString()>& provider)
 
 } // namespace
 
-TextStyle arial(double points, bool bold, bool italic)
-{
-    TextStyle s;
-    s.family = QStringLiteral("Arial");
-    s.pointSize = points;
-    s.bold = bold;
-    s.italic = italic;
-    return s;
-}
-
 double textTop(double rowTop, double rowHeight, const TextStyle& font)
 {
     return rowTop + std::max(0.0, (rowHeight - lineHeight(font)) / 2.0);

@@ -37,8 +37,6 @@ inline const QString kUsuario = QStringLiteral("LUsuario");
 inline const QString kLinhaProducao = QStringLiteral("LLinhaProducao");
 inline const QString kFamilia = QStringLiteral("LFamilia");
 
-TextStyle arial(double points, bool bold = false, bool italic = false);
-
 // One column of a list: x in millimetres from the left margin.
 struct Column {
     QString heading;

@@ -99,15 +99,6 @@ private:
     int m_seq = 0;
 };
 
-inline TextStyle style(double points, bool bold = false, bool italic = false)
-{
-    TextStyle s;
-    s.pointSize = points;
-    s.bold = bold;
-    s.italic = italic;
-    return s;
-}
-
 inline const QString kWeight = QStringLiteral("#,0.000;-#,0.000");
 inline const QString kCount = QStringLiteral("#,0;-#,0");
 
@@ -123,14 +114,14 @@ inline void buildItemReport(Report& r, db::Query& query, double paperHeight = 12
 
     r.pageHeader.height = 10.0;
     r.pageHeader.add(label(QStringLiteral("Titulo"), QRectF(0, 1, width, 6), QStringLiteral("Relatório de Teste"),
-                           style(12, true), Qt::AlignRight));
+                           arial(12, true), Qt::AlignRight));
     r.pageHeader.add(hRule(QStringLiteral("RuleHeader"), 0, 9, width));
 
     Group& family = r.addGroup(QStringLiteral("Familia"), QStringLiteral("FAMILIA"));
     family.header.height = 6.0;
-    family.header.add(label(QStringLiteral("LFamilia"), QRectF(0, 1, 15, 4), QStringLiteral("Família:"), style(8, true)));
+    family.header.add(label(QStringLiteral("LFamilia"), QRectF(0, 1, 15, 4), QStringLiteral("Família:"), arial(8, true)));
     family.header.add(fieldText(QStringLiteral("TFamilia"), QRectF(16, 1, 80, 4), QStringLiteral("DESCRICAO_FAMILIA"),
-                                style(8, true)));
+                                arial(8, true)));
     family.footer.height = 5.0;
     family.footer.add(hRule(QStringLiteral("RuleFamilia"), 0, 0, width));
     family.footer.add(label(QStringLiteral("LTotalFamilia"), QRectF(0, 0.5, 30, 4), QStringLiteral("Total Família")));
@@ -145,20 +136,20 @@ inline void buildItemReport(Report& r, db::Query& query, double paperHeight = 12
     };
 
     r.detail.height = 4.0;
-    r.detail.add(fieldText(QStringLiteral("TProduto"), QRectF(0, 0.5, 15, 3.5), QStringLiteral("PRODUTO"), style(8),
+    r.detail.add(fieldText(QStringLiteral("TProduto"), QRectF(0, 0.5, 15, 3.5), QStringLiteral("PRODUTO"), arial(8),
                            Qt::AlignRight));
-    r.detail.add(fieldText(QStringLiteral("TDescricao"), QRectF(17, 0.5, 80, 3.5), QStringLiteral("DESCRICAO"), style(8)));
+    r.detail.add(fieldText(QStringLiteral("TDescricao"), QRectF(17, 0.5, 80, 3.5), QStringLiteral("DESCRICAO"), arial(8)));
     r.detail.add(fieldText(QStringLiteral("TQuantidade"), QRectF(100, 0.5, 20, 3.5), QStringLiteral("QUANTIDADE"),
-                           style(8), Qt::AlignRight, kCount));
-    r.detail.add(fieldText(QStringLiteral("TPeso"), QRectF(122, 0.5, 25, 3.5), QStringLiteral("PESO"), style(8),
+                           arial(8), Qt::AlignRight, kCount));
+    r.detail.add(fieldText(QStringLiteral("TPeso"), QRectF(122, 0.5, 25, 3.5), QStringLiteral("PESO"), arial(8),
                            Qt::AlignRight, kWeight));
 
     r.summary.height = 6.0;
-    r.summary.add(label(QStringLiteral("LTotalGeral"), QRectF(0, 1, 30, 4), QStringLiteral("Total Geral"), style(8, true)));
+    r.summary.add(label(QStringLiteral("LTotalGeral"), QRectF(0, 1, 30, 4), QStringLiteral("Total Geral"), arial(8, true)));
     r.summary.add(sum(QStringLiteral("SomaQtdGeral"), QRectF(100, 1, 20, 4), QStringLiteral("QUANTIDADE"), kCount,
-                      style(8, true)));
+                      arial(8, true)));
     r.summary.add(sum(QStringLiteral("SomaPesoGeral"), QRectF(122, 1, 25, 4), QStringLiteral("PESO"), kWeight,
-                      style(8, true)));
+                      arial(8, true)));
 
     r.pageFooter.height = 5.0;
     r.pageFooter.add(hRule(QStringLiteral("RuleFooter"), 0, 0, width));
@@ -166,7 +157,7 @@ inline void buildItemReport(Report& r, db::Query& query, double paperHeight = 12
     r.pageFooter.add(systemValue(QStringLiteral("Emissao"), QRectF(136, 1, 20, 4), SystemValue::PrintDate));
     r.pageFooter.add(label(QStringLiteral("LPagina"), QRectF(170, 1, 10, 4), QStringLiteral("Pag.:")));
     r.pageFooter.add(systemValue(QStringLiteral("Pagina"), QRectF(180, 1, width - 180, 4), SystemValue::PageNumber,
-                                 style(8), Qt::AlignRight));
+                                 arial(8), Qt::AlignRight));
 }
 
 // The texts of a page, one string per printed line (texts that share a top

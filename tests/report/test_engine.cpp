@@ -23,8 +23,8 @@ protected:
         Group date(QStringLiteral("Data"), QStringLiteral("DATA"));
         date.header.name = QStringLiteral("DataHeader");
         date.header.height = 6.0;
-        date.header.add(label(QStringLiteral("LData"), QRectF(0, 1, 15, 4), QStringLiteral("Data:"), style(9, true)));
-        date.header.add(fieldText(QStringLiteral("TData"), QRectF(16, 1, 30, 4), QStringLiteral("DATA"), style(9, true)));
+        date.header.add(label(QStringLiteral("LData"), QRectF(0, 1, 15, 4), QStringLiteral("Data:"), arial(9, true)));
+        date.header.add(fieldText(QStringLiteral("TData"), QRectF(16, 1, 30, 4), QStringLiteral("DATA"), arial(9, true)));
         date.footer.name = QStringLiteral("DataFooter");
         date.footer.height = 5.0;
         date.footer.add(label(QStringLiteral("LTotalData"), QRectF(0, 0.5, 30, 4), QStringLiteral("Total Data")));

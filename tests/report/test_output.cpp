@@ -74,13 +74,13 @@ protected:
         Group date(QStringLiteral("Data"), QStringLiteral("DATA"));
         date.header.height = 7.0;
         date.header.add(shadedBar(QStringLiteral("BarData"), QRectF(0, 0.5, report.page.printableWidth(), 6)));
-        date.header.add(label(QStringLiteral("LData"), QRectF(1, 1.5, 12, 4), QStringLiteral("Data:"), style(9, true)));
-        date.header.add(fieldText(QStringLiteral("TData"), QRectF(14, 1.5, 30, 4), QStringLiteral("DATA"), style(9, true)));
+        date.header.add(label(QStringLiteral("LData"), QRectF(1, 1.5, 12, 4), QStringLiteral("Data:"), arial(9, true)));
+        date.header.add(fieldText(QStringLiteral("TData"), QRectF(14, 1.5, 30, 4), QStringLiteral("DATA"), arial(9, true)));
         date.footer.height = 7.0;
         date.footer.add(hRule(QStringLiteral("RuleData"), 0, 0.3, report.page.printableWidth()));
         date.footer.add(shadedBar(QStringLiteral("BarTotalData"), QRectF(0, 0.8, report.page.printableWidth(), 5.5)));
         date.footer.add(sum(QStringLiteral("SomaPesoData"), QRectF(122, 1.5, 25, 4), QStringLiteral("PESO"), kWeight,
-                            style(8, true)));
+                            arial(8, true)));
         report.groups().push_front(std::move(date));
         report.beforePrint = [this](Report&) { ++generations; };
     }
