@@ -139,26 +139,34 @@ DataGrid* newGrid(QWidget* parent, const QString& name)
     return grid;
 }
 
-void addBandedColumns(DataGrid* grid, const QString& prefix, const BandSettings* bands, int bandCount,
-                      const ColumnSettings* columns, int columnCount, const DataGridBand& captionedLook = {})
+// A read-only column named after its grid view and field; a width of 0
+// keeps the grid's default.
+DataGridColumn gridColumn(const QString& prefix, const QString& caption, const char* field, int width,
+                          const DataGridSummary& footer, int band = -1)
 {
-    for (int b = 0; b < bandCount; ++b) {
-        DataGridBand band = QString::fromUtf8(bands[b].caption).isEmpty() ? DataGridBand{} : captionedLook;
-        band.caption = QString::fromUtf8(bands[b].caption);
+    DataGridColumn column;
+    column.band = band;
+    column.caption = caption;
+    column.fieldName = QString::fromLatin1(field);
+    if (width > 0)
+        column.width = width;
+    column.footer = footer;
+    column.name = prefix + column.fieldName;
+    return column;
+}
+
+template <size_t BandCount, size_t ColumnCount>
+void addBandedColumns(DataGrid* grid, const QString& prefix, const BandSettings (&bands)[BandCount],
+                      const ColumnSettings (&columns)[ColumnCount], const DataGridBand& captionedLook = {})
+{
+    for (const BandSettings& b : bands) {
+        const QString caption = QString::fromUtf8(b.caption);
+        DataGridBand band = caption.isEmpty() ? DataGridBand{} : captionedLook;
+        band.caption = caption;
         grid->addBand(band);
     }
-    for (int i = 0; i < columnCount; ++i) {
-        const ColumnSettings& c = columns[i];
-        DataGridColumn column;
-        column.band = c.band;
-        column.caption = QString::fromUtf8(c.caption);
-        column.fieldName = QString::fromLatin1(c.field);
-        if (c.width > 0)
-            column.width = c.width;
-        column.footer = c.footer;
-        column.name = prefix + column.fieldName;
-        grid->addColumn(column);
-    }
+    for (const ColumnSettings& c : columns)
+        grid->addColumn(gridColumn(prefix, QString::fromUtf8(c.caption), c.field, c.width, c.footer, c.band));
 }
 
 QLabel* panelLabel(QWidget* panel, const QString& caption, int top)
@@ -169,14 +177,14 @@ QLabel* panelLabel(QWidget* panel, const QString& caption, int top)
     return label;
 }
 
-QFont navyBold(QLabel* label)
+void makeNavyBold(QLabel* label)
 {
     QFont font = label->font();
     font.setBold(true);
+    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     label->setPalette(palette);
-    return font;
 }
 
 // The search buttons' picture, drawn rather than shipped.
@@ -309,7 +317,7 @@ void TF_ConsultaEntradaProducaoDesossa::buildFilterPanel()
     b_familia->move(kInputLeft + 81 + 2, 57);
     Label8 = new QLabel(kTodasFamilias, Panel2);
     Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setFont(navyBold(Label8));
+    makeNavyBold(Label8);
     Label8->setGeometry(kInputLeft + 81 + 2 + 21 + 6, 57, 456 - 110, kRowHeight);
 
     panelLabel(Panel2, QStringLiteral("Período"), 81);
@@ -398,9 +406,7 @@ void TF_ConsultaEntradaProducaoDesossa::buildTabs()
 void TF_ConsultaEntradaProducaoDesossa::buildEntradaGrid()
 {
     grdEntrada = newGrid(TabSheet1, QStringLiteral("grdEntrada"));
-    addBandedColumns(grdEntrada, QStringLiteral("grdEntradaDBBandedTableView1"), kEntradaBands,
-                     static_cast<int>(std::size(kEntradaBands)), kEntradaColumns,
-                     static_cast<int>(std::size(kEntradaColumns)));
+    addBandedColumns(grdEntrada, QStringLiteral("grdEntradaDBBandedTableView1"), kEntradaBands, kEntradaColumns);
     grdEntrada->setFooterVisible(true);
     grdEntrada->setQuery(Q_Entrada);
     TabSheet1->layout()->addWidget(grdEntrada);
@@ -411,14 +417,8 @@ void TF_ConsultaEntradaProducaoDesossa::buildResultGrid(DataGrid* grid, Query* q
 {
     for (size_t i = 0; i < std::size(kResultColumns); ++i) {
         const ResultColumn& c = kResultColumns[i];
-        DataGridColumn column;
-        column.caption = c.caption ? QString::fromUtf8(c.caption) : quantityCaption;
-        column.fieldName = QString::fromLatin1(c.field);
-        if (i > 0)
-            column.width = widths[i - 1];
-        column.footer = c.footer;
-        column.name = grid->objectName() + column.fieldName;
-        grid->addColumn(column);
+        const QString caption = c.caption ? QString::fromUtf8(c.caption) : quantityCaption;
+        grid->addColumn(gridColumn(grid->objectName(), caption, c.field, i > 0 ? widths[i - 1] : 0, c.footer));
     }
     grid->setFooterVisible(true);
     grid->setQuery(query);
@@ -444,7 +444,7 @@ void TF_ConsultaEntradaProducaoDesossa::buildOrdensTab()
     SpeedButton6->move(editLeft + 99, 11);
     Label3 = new QLabel(kNenhumaOrdem, header);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(navyBold(Label3));
+    makeNavyBold(Label3);
     Label3->setGeometry(editLeft + 99 + 28, 11, 700, kRowHeight);
     TabSheet5->layout()->addWidget(header);
 
@@ -456,8 +456,7 @@ void TF_ConsultaEntradaProducaoDesossa::buildOrdensTab()
     look.textColor = Qt::white;
     look.backgroundColor = QColor(58, 110, 165);
     addBandedColumns(grdItensProduzidos, QStringLiteral("grdItensProduzidosDBBandedTableView1"), kItensBands,
-                     static_cast<int>(std::size(kItensBands)), kItensColumns,
-                     static_cast<int>(std::size(kItensColumns)), look);
+                     kItensColumns, look);
     grdItensProduzidos->setQuery(Q_ItensProduzidos);
     TabSheet5->layout()->addWidget(grdItensProduzidos);
 
@@ -477,8 +476,7 @@ void TF_ConsultaEntradaProducaoDesossa::buildReports()
     // The header texts are read from the panel each time a report is filled.
     ConsultaDesossaReportTexts texts;
     texts.linhaProducao = [this] {
-        const Variant descricao = currentValue(Q_Linha, QStringLiteral("descricao"));
-        return descricao.isEmptyOrNull() ? QString() : descricao.toString();
+        return currentValue(Q_Linha, QStringLiteral("descricao")).toString();
     };
     texts.familia = [this] { return Label8->text(); };
     texts.analitico = [this] { return cxRadioGroup1->itemIndex() == 0; };
@@ -619,7 +617,7 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit2Exit()
     const QString code = tavro::db::FormatSettings::global().floatToStr(value);
     const Variant descricao = BuscaCampo(QStringLiteral("TAVRO_PCP.FAMILIA"), QStringLiteral("DESCRICAO"),
                                          QStringLiteral("CODIGO_FAMILIA"), QString(), Variant::fromString(code));
-    Label8->setText(descricao.isEmptyOrNull() ? QString() : descricao.toString());
+    Label8->setText(descricao.toString());
 }
 
 void TF_ConsultaEntradaProducaoDesossa::b_familiaClick()
@@ -707,7 +705,7 @@ bool TF_ConsultaEntradaProducaoDesossa::refreshResultTab(int tab)
         const int column = query->fieldByName(QStringLiteral("CODIGO_PRODUTO")).index();
         for (int record : grid->selectedRecords()) {
             const Variant code = query->valueAt(record, column);
-            remembered = code.isEmptyOrNull() ? QString() : code.toString();
+            remembered = code.toString();
             InsertClausulaIn(0, code);
         }
     }
@@ -761,10 +759,8 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1Exit()
         return;
 
     QString remembered;
-    if (Q_ItensProduzidos->isActive() && !Q_ItensProduzidos->isEmpty()) {
-        const Variant code = Q_ItensProduzidos->fieldByName(QStringLiteral("CODIGO_PRODUTO")).value();
-        remembered = code.isEmptyOrNull() ? QString() : code.toString();
-    }
+    if (Q_ItensProduzidos->isActive() && !Q_ItensProduzidos->isEmpty())
+        remembered = Q_ItensProduzidos->fieldByName(QStringLiteral("CODIGO_PRODUTO")).value().toString();
     Q_ItensProduzidos->close();
 
     const QString table = QStringLiteral("TAVRO_PCP.TABELA_PCP");
@@ -775,7 +771,7 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1Exit()
         return;
     }
     const Variant descricao = BuscaCampo(table, QStringLiteral("DESCRICAO"), key, QString(), Variant::fromDouble(number));
-    Label3->setText(descricao.isEmptyOrNull() ? QString() : descricao.toString());
+    Label3->setText(descricao.toString());
     v_numEdit_vl_antigo = number;
 
     B_LocalizaClick();
@@ -805,14 +801,15 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1KeyDown(int key, Qt::KeyboardMod
 void TF_ConsultaEntradaProducaoDesossa::b_imprimeClick()
 {
     tavro::report::Report* report = nullptr;
-    switch (pgCtrl->currentIndex()) {
+    const int tab = pgCtrl->currentIndex();
+    switch (tab) {
     case TabEntrada:
     case TabProducao: {
         // Reread with the last search's parameters, whatever the panel shows now.
-        Query* query = resultQuery(pgCtrl->currentIndex());
+        Query* query = resultQuery(tab);
         query->close();
         query->open();
-        report = pgCtrl->currentIndex() == TabEntrada ? ReportEntrada.get() : ReportProducao.get();
+        report = tab == TabEntrada ? ReportEntrada.get() : ReportProducao.get();
         break;
     }
     case TabReprocesso:

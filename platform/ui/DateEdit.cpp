@@ -1,14 +1,11 @@
 #include "platform/ui/DateEdit.h"
 
-#include "platform/ui/EventGuard.h"
-
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include <functional>
@@ -101,6 +98,11 @@ void DateEdit::clear()
     m_edit->clear();
 }
 
+QCalendarWidget* DateEdit::calendar() const
+{
+    return m_calendar;
+}
+
 QString DateEdit::text() const
 {
     return m_edit->displayText();
@@ -119,7 +121,6 @@ void DateEdit::showCalendar()
     m_calendar->setGridVisible(true);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::pickFromCalendar);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::pickFromCalendar);
-    connect(m_calendar, &QObject::destroyed, this, [this] { m_calendar = nullptr; });
 
     const QSize size = m_calendar->sizeHint();
     QPoint below = mapToGlobal(QPoint(0, height()));
@@ -146,18 +147,12 @@ void DateEdit::pickFromCalendar(const QDate& date)
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
-                showCalendar();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
+    // F4 or Alt+Down opens the calendar, as in the suite's date fields.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            showCalendar();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -29,7 +30,7 @@ public:
     QLineEdit* lineEdit() const { return m_edit; }
     QToolButton* dropButton() const { return m_button; }
     // The calendar of the drop-down, while it is shown; null otherwise.
-    QCalendarWidget* calendar() const { return m_calendar; }
+    QCalendarWidget* calendar() const;
 
     // Opens the calendar under the field on the field's date (or today's).
     void showCalendar();
@@ -49,7 +50,7 @@ private:
 
     QLineEdit* m_edit;
     QToolButton* m_button;
-    QCalendarWidget* m_calendar = nullptr;
+    QPointer<QCalendarWidget> m_calendar; // null once the drop-down is gone
 };
 
 } // namespace tavro::ui

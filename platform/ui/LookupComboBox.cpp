@@ -1,7 +1,6 @@
 #include "platform/ui/LookupComboBox.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/EventGuard.h"
 
 #include <QAbstractItemView>
 
@@ -35,12 +34,6 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     connect(this, qOverload<int>(&QComboBox::activated), this, &LookupComboBox::onActivated);
 }
 
-LookupComboBox::~LookupComboBox()
-{
-    for (const auto& c : m_connections)
-        disconnect(c);
-}
-
 void LookupComboBox::setListSource(db::Query* query, const QString& keyField, const QString& listField)
 {
     for (const auto& c : m_connections)
@@ -58,7 +51,6 @@ void LookupComboBox::setListSource(db::Query* query, const QString& keyField, co
 
 void LookupComboBox::refill()
 {
-    m_filling = true;
     clear();
     m_keys.clear();
     if (m_query && m_query->isActive()) {
@@ -71,9 +63,8 @@ void LookupComboBox::refill()
             addItem(m_query->displayTextAt(row, listColumn));
         }
     }
-    m_filling = false;
     // The key outlives the list's rows; it shows again when they come back.
-    showKey(true);
+    showKey();
 }
 
 db::Variant LookupComboBox::keyValue() const
@@ -84,10 +75,10 @@ db::Variant LookupComboBox::keyValue() const
 void LookupComboBox::setKeyValue(const db::Variant& key)
 {
     m_key = key;
-    showKey(true);
+    showKey();
 }
 
-void LookupComboBox::showKey(bool moveList)
+void LookupComboBox::showKey()
 {
     int found = -1;
     for (int i = 0; i < m_keys.size(); ++i) {
@@ -96,10 +87,8 @@ void LookupComboBox::showKey(bool moveList)
             break;
         }
     }
-    m_filling = true;
     setCurrentIndex(found);
-    m_filling = false;
-    if (moveList && found >= 0 && m_query && m_query->isActive())
+    if (found >= 0 && m_query && m_query->isActive())
         m_query->moveTo(found);
 }
 
@@ -114,7 +103,7 @@ void LookupComboBox::chooseKey(const db::Variant& key)
 
 void LookupComboBox::onActivated(int index)
 {
-    if (m_filling || index < 0 || index >= m_keys.size())
+    if (index < 0 || index >= m_keys.size())
         return;
     m_key = m_keys.at(index);
     if (m_query && m_query->isActive())

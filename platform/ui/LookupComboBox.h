@@ -17,7 +17,6 @@ class LookupComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit LookupComboBox(QWidget* parent = nullptr);
-    ~LookupComboBox() override;
 
     void setListSource(db::Query* query, const QString& keyField, const QString& listField);
     db::Query* listSource() const { return m_query; }
@@ -42,8 +41,8 @@ signals:
 
 private:
     void refill();
-    // Shows the key's item; the list moves to its row when asked.
-    void showKey(bool moveList);
+    // Shows the key's item and moves the list to its row.
+    void showKey();
     void onActivated(int index);
 
     QPointer<db::Query> m_query;
@@ -52,7 +51,6 @@ private:
     QList<db::Variant> m_keys;
     db::Variant m_key = db::Variant::null();
     QList<QMetaObject::Connection> m_connections;
-    bool m_filling = false;
 };
 
 } // namespace tavro::ui
