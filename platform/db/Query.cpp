@@ -543,7 +543,7 @@ QString Field::asString() const
             return QString::fromUtf8(c->text, c->length);
     }
     const Variant v = value();
-    return v.isEmptyOrNull() ? QString() : v.toString(FormatSettings::global());
+    return v.toString(FormatSettings::global());
 }
 
 double Field::asFloat() const

@@ -262,7 +262,7 @@ QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
             return db::formatFieldValue(e.value, db::FieldKind::DateTime, e.displayFormat);
         if (e.value.isNumeric())
             return formatNumber(e.value, e.displayFormat);
-        return e.value.isEmptyOrNull() ? QString() : e.value.toString(fs);
+        return e.value.toString(fs);
     case ElementKind::SystemValue:
         switch (e.system) {
         case SystemValue::PageNumber:

@@ -300,7 +300,7 @@ int DataGridModel::rowOfGroup(int group) const
 QString DataGridModel::formatValue(const db::Variant& value, int fieldIndex, const QString& format) const
 {
     if (!m_query || fieldIndex < 0 || fieldIndex >= m_query->fieldCount())
-        return value.isEmptyOrNull() ? QString() : value.toString();
+        return value.toString();
     const db::Field& f = m_query->field(fieldIndex);
     return db::formatFieldValue(value, f.kind(), format.isEmpty() ? f.displayFormat() : format);
 }
