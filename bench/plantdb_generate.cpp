@@ -6,6 +6,7 @@
 // --keep writes the plant to FILE and leaves it there; --reuse skips the
 // generation and queries an existing plant (made with the same scale).
 
+#include "bench/BenchSupport.h"
 #include "host/plantdb/PlantDb.h"
 
 #include "platform/db/Backend.h"
@@ -93,10 +94,7 @@ const PeriodQuery kQueries[] = {
      "AND UL.USUARIO = USER AND I.ID_TABELA_PCP = :SEQUENCIAL"},
 };
 
-double seconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e9;
-}
+using tavro::bench::seconds;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 // busiest order (leaving the order-number edit). The plant (scale 12, seed 1)
 // is the one bench_screen_statements uses, generated when missing.
 
+#include "bench/BenchSupport.h"
 #include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/ScreenSession.h"
@@ -26,46 +27,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace tavro;
+using bench::ensurePlant;
+using bench::median;
+using bench::seconds;
 using batch::BatchTab;
 using db::DateTime;
 using db::Variant;
 
 namespace {
-
-double seconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void ensurePlant(const QString& path, const plantdb::PlantOptions& options)
-{
-    if (QFileInfo::exists(path))
-        return;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    std::printf("generating the plant into %s (a few minutes)\n", qPrintable(path));
-    std::fflush(stdout);
-    {
-        auto connection = db::sqlite::EmbeddedConnection::open({part, options.demoUser, true, false});
-        plantdb::createSamplePlant(*connection, options);
-    }
-    if (!QFile::rename(part, path))
-        throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));
-}
 
 // The statement and values the screen's list was last opened with, read on
 // the engine to the last cell.
@@ -138,7 +112,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString path = QStringLiteral("/tmp/tavro-screen-bench-plant-s12.db");
+    QString path = bench::defaultBusyPlantPath();
     int runs = 3;
     QChar format = QLatin1Char('A');
     bool perWeighing = false;

@@ -9,6 +9,7 @@
 // /tmp/tavro-screen-bench-plant-s12.db) and reused by later runs. --plan
 // prints the query plan of every statement, not only of slow ones.
 
+#include "bench/BenchSupport.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/DateTime.h"
@@ -23,17 +24,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 using namespace tavro;
+using bench::ensurePlant;
+using bench::median;
+using bench::seconds;
 using db::DateTime;
 using db::Variant;
 namespace sql = ConsultaEntradaProducaoDesossaSql;
@@ -41,17 +42,6 @@ namespace sql = ConsultaEntradaProducaoDesossaSql;
 namespace {
 
 constexpr double kSlowSeconds = 1.0;
-
-double seconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Statement {
     const char* name;
@@ -166,35 +156,12 @@ void printPlan(sqlite3* handle, const QString& translated)
     sqlite3_finalize(stmt);
 }
 
-QString ensurePlant(const QString& path, const plantdb::PlantOptions& options)
-{
-    if (QFileInfo::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        auto connection = db::sqlite::EmbeddedConnection::open({part, options.demoUser, true, false});
-        plantdb::PlantOptions o = options;
-        o.progress = [&](const QString& month) {
-            std::printf("  %s generated at %.1f s\n", qPrintable(month), seconds(timer));
-            std::fflush(stdout);
-        };
-        plantdb::createSamplePlant(*connection, o);
-    }
-    if (!QFile::rename(part, path))
-        throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));
-    std::printf("plant generated into %s in %.1f s\n", qPrintable(path), seconds(timer));
-    return path;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString path = QStringLiteral("/tmp/tavro-screen-bench-plant-s12.db");
+    QString path = bench::defaultBusyPlantPath();
     int runs = 3;
     bool allPlans = false;
     QString formato = QStringLiteral("A");

@@ -1,0 +1,62 @@
+#pragma once
+
+// Timing and the cached year-long plant shared by the screen benchmarks.
+
+#include "host/plantdb/PlantDb.h"
+#include "platform/db/Errors.h"
+#include "platform/db/sqlite/EmbeddedConnection.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace tavro::bench {
+
+// Where the year of a busy plant (scale 12, seed 1) is kept between runs.
+inline QString defaultBusyPlantPath()
+{
+    return QStringLiteral("/tmp/tavro-screen-bench-plant-s12.db");
+}
+
+inline double seconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The plant at `path`, generated there first when missing (into a ".part"
+// file renamed at the end, so that an interrupted run leaves no half plant).
+inline QString ensurePlant(const QString& path, const plantdb::PlantOptions& options)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        auto connection = db::sqlite::EmbeddedConnection::open({part, options.demoUser, true, false});
+        plantdb::PlantOptions o = options;
+        o.progress = [&](const QString& month) {
+            std::printf("  %s generated at %.1f s\n", qPrintable(month), seconds(timer));
+            std::fflush(stdout);
+        };
+        plantdb::createSamplePlant(*connection, o);
+    }
+    if (!QFile::rename(part, path))
+        throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));
+    std::printf("plant generated into %s in %.1f s\n", qPrintable(path), seconds(timer));
+    return path;
+}
+
+} // namespace tavro::bench
