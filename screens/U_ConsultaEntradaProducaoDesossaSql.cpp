@@ -155,53 +155,100 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                SUM(I.QUANTIDADE) OVER() QUANTIDADE_TOTAL
           FROM (SELECT 'Empresa : '||DECODE(:CODIGO_EMPRESA, 0, '< Todas >', TO_CHAR(E.CODIGO_EMPRESA,'00')||' - '||E.RAZAO_SOCIAL) P_EMPRESA,
                        'Período : '||TO_CHAR(:DATA_INICIAL,'DD/MM/YYYY')||' à '||TO_CHAR(:DATA_FINAL,'DD/MM/YYYY') P_PERIODO,
-                       COUNT(1) QUANTIDADE,
+                       G.QUANTIDADE,
                        NVL(F.CODIGO_FAMILIA,0) CODIGO_FAMILIA,
                        NVL(F.DESCRICAO,'NÃO POSSUE') DESCRICAO_FAMILIA,
                        R.SEQUENCIAL_PRODUTO,
                        R.CODIGO_PRODUTO,
                        R.DESCRICAO DESCRICAO_PRODUTO,
-                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, P.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       P.ID_LOCAL_PRODUCAO,
-                       DECODE(:FORMATO, 'A', O.DATA, NULL) DATA,
-                       P.USUARIO,
-                       SUM(P.TARA_GANCHEIRA) TARA_GANCHEIRA,
-                       SUM(P.TARA_CARRETILHA) TARA_CARRETILHA,
-                       SUM(P.TARA_BALANCIM) TARA_BALANCIM,
-                       SUM(P.TARA_GANCHEIRA_PRODUTO) TARA_GANCHEIRA_PRODUTO,
-                       SUM(P.TARA_CARRETILHA_PRODUTO) TARA_CARRETILHA_PRODUTO,
-                       SUM(P.PESO) PESO,
-                       SUM(SUM(P.PESO)) OVER() PESO_TOTAL
-                  FROM TAVRO_PEC.PESAGEM_DESOSSA P,
-                       TAVRO_PCP.ORDEM_PRODUCAO O,
+                       G.ID_LOCAL_PRODUCAO ORDENA_LOCAL,
+                       G.ID_LOCAL_PRODUCAO,
+                       G.DATA,
+                       G.USUARIO,
+                       G.TARA_GANCHEIRA,
+                       G.TARA_CARRETILHA,
+                       G.TARA_BALANCIM,
+                       G.TARA_GANCHEIRA_PRODUTO,
+                       G.TARA_CARRETILHA_PRODUTO,
+                       G.PESO,
+                       SUM(G.PESO) OVER() PESO_TOTAL
+                  FROM (SELECT K.CODIGO_EMPRESA,
+                               K.ID_FAMILIA,
+                               K.ID_LINHA_PRODUCAO,
+                               K.SEQUENCIAL_PRODUTO,
+                               K.ID_LOCAL_PRODUCAO,
+                               K.DATA,
+                               K.USUARIO,
+                               SUM(K.QUANTIDADE) QUANTIDADE,
+                               SUM(K.TARA_GANCHEIRA) TARA_GANCHEIRA,
+                               SUM(K.TARA_CARRETILHA) TARA_CARRETILHA,
+                               SUM(K.TARA_BALANCIM) TARA_BALANCIM,
+                               SUM(K.TARA_GANCHEIRA_PRODUTO) TARA_GANCHEIRA_PRODUTO,
+                               SUM(K.TARA_CARRETILHA_PRODUTO) TARA_CARRETILHA_PRODUTO,
+                               SUM(K.PESO) PESO
+                          FROM (SELECT W.CODIGO_EMPRESA,
+                                       T.ID_FAMILIA,
+                                       T.ID_LINHA_PRODUCAO,
+                                       W.SEQUENCIAL_PRODUTO,
+                                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, W.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                                       DECODE(:FORMATO, 'A', TRUNC(W.DATA), NULL) DATA,
+                                       W.USUARIO,
+                                       W.QUANTIDADE,
+                                       W.TARA_GANCHEIRA,
+                                       W.TARA_CARRETILHA,
+                                       W.TARA_BALANCIM,
+                                       W.TARA_GANCHEIRA_PRODUTO,
+                                       W.TARA_CARRETILHA_PRODUTO,
+                                       W.PESO
+-- as pesagens somadas por ordem na ordem dos índices, antes de qualquer outra junção
+                                  FROM (SELECT O.DATA,
+                                               O.ID_ORDEM_PRODUCAO,
+                                               O.CODIGO_EMPRESA,
+                                               O.ID_TABELA_PCP,
+                                               P.SEQUENCIAL_PRODUTO,
+                                               P.ID_LOCAL_PRODUCAO,
+                                               P.USUARIO,
+                                               COUNT(1) QUANTIDADE,
+                                               SUM(P.TARA_GANCHEIRA) TARA_GANCHEIRA,
+                                               SUM(P.TARA_CARRETILHA) TARA_CARRETILHA,
+                                               SUM(P.TARA_BALANCIM) TARA_BALANCIM,
+                                               SUM(P.TARA_GANCHEIRA_PRODUTO) TARA_GANCHEIRA_PRODUTO,
+                                               SUM(P.TARA_CARRETILHA_PRODUTO) TARA_CARRETILHA_PRODUTO,
+                                               SUM(P.PESO) PESO
+                                          FROM TAVRO_PCP.ORDEM_PRODUCAO O,
+                                               TAVRO_PEC.PESAGEM_DESOSSA P
+                                         WHERE P.ID_ORDEM_PRODUCAO = O.ID_ORDEM_PRODUCAO
+                                           AND O.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL
+                                           AND O.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS EP)
+                                           AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)
+                                           AND NVL(P.ID_LOCAL_PRODUCAO,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(P.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO)
+                                         GROUP BY O.DATA,
+                                                  O.ID_ORDEM_PRODUCAO,
+                                                  O.CODIGO_EMPRESA,
+                                                  O.ID_TABELA_PCP,
+                                                  P.SEQUENCIAL_PRODUTO,
+                                                  P.ID_LOCAL_PRODUCAO,
+                                                  P.USUARIO) W,
+                                       TAVRO_PCP.TABELA_PCP T
+                                 WHERE T.ID_TABELA_PCP = W.ID_TABELA_PCP
+                                   AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)) K
+                         GROUP BY K.CODIGO_EMPRESA,
+                                  K.ID_FAMILIA,
+                                  K.ID_LINHA_PRODUCAO,
+                                  K.SEQUENCIAL_PRODUTO,
+                                  K.ID_LOCAL_PRODUCAO,
+                                  K.DATA,
+                                  K.USUARIO) G,
                        TAVRO_FIS.EMPRESA E,
-                       TAVRO_PCP.TABELA_PCP T,
                        TAVRO_PCP.FAMILIA F,
                        TAVRO_VEN.PRODUTO R,
                        TAVRO_PCP.USUARIO_LINHA_PRODUCAO UL
-                 WHERE O.ID_ORDEM_PRODUCAO = P.ID_ORDEM_PRODUCAO
-                   AND E.CODIGO_EMPRESA = O.CODIGO_EMPRESA
-                   AND T.ID_TABELA_PCP = O.ID_TABELA_PCP
-                   AND F.ID_FAMILIA = T.ID_FAMILIA
-                   AND R.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
-                   AND UL.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
+                 WHERE E.CODIGO_EMPRESA = G.CODIGO_EMPRESA
+                   AND F.ID_FAMILIA = G.ID_FAMILIA
+                   AND R.SEQUENCIAL_PRODUTO = G.SEQUENCIAL_PRODUTO
+                   AND UL.ID_LINHA_PRODUCAO = G.ID_LINHA_PRODUCAO
                    AND UL.USUARIO = USER
-                   AND O.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS EP)
-                   AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)
-                   AND O.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL
-                   AND NVL(P.ID_LOCAL_PRODUCAO,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(P.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO)
-                   AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)
-                   AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)
-                 GROUP BY E.CODIGO_EMPRESA,
-                          E.RAZAO_SOCIAL,
-                          R.CODIGO_PRODUTO,
-                          F.CODIGO_FAMILIA,
-                          F.DESCRICAO,
-                          R.SEQUENCIAL_PRODUTO,
-                          R.DESCRICAO,
-                          P.ID_LOCAL_PRODUCAO,
-                          O.DATA,
-                          P.USUARIO) I,
+                   AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)) I,
                TAVRO_PCP.LOCAL_PRODUCAO LP
          WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V
  GROUP BY V.P_EMPRESA,
@@ -288,7 +335,7 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                        R.DESCRICAO DESCRICAO_PRODUTO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, P.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
                        P.ID_LOCAL_PRODUCAO,
-                       DECODE(:FORMATO, 'A', O.DATA, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(O.DATA), NULL) DATA,
                        P.USUARIO,
                        P.TARA_GANCHEIRA,
                        P.TARA_CARRETILHA,
@@ -386,20 +433,84 @@ SELECT /*PRG #6519*/ X.CODIGO_FAMILIA,
                        P.SEQUENCIAL_PRODUTO,
                        P.CODIGO_PRODUTO,
                        P.DESCRICAO DESCRICAO_PRODUTO,
-                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                       T.ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, NVL(LC.DESCRICAO,'NENHUM')) DESCRICAO_LOCAL,
-                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
-                       SUM(T.PESO) PESO,
-                       SUM(T.TARA_TOTAL) TARA_TOTAL,
-                       SUM(T.QUANTIDADE) QUANTIDADE_PECA,
-                       COUNT(1) QUANTIDADE,
+                       T.ID_LOCAL_PRODUCAO ORDENA_LOCAL,
+                       T.DATA,
+                       T.PESO,
+                       T.TARA_TOTAL,
+                       T.QUANTIDADE_PECA,
+                       T.QUANTIDADE,
                        TO_CHAR(LP.CODIGO_EMPRESA,'00')||' - '||E.RAZAO_SOCIAL EMPRESA
-                  FROM TAVRO_PCP.LOTE_ENTRADA T,
+                  FROM (SELECT D.SEQUENCIAL_PRODUTO,
+                               D.ID_FAMILIA,
+                               D.ID_LINHA_TABELA,
+                               D.ID_LINHA_PRODUCAO,
+                               D.ID_LOCAL_PRODUCAO,
+                               D.DATA,
+                               SUM(D.PESO) PESO,
+                               SUM(D.TARA_TOTAL) TARA_TOTAL,
+                               SUM(D.QUANTIDADE_PECA) QUANTIDADE_PECA,
+                               SUM(D.QUANTIDADE) QUANTIDADE
+                          FROM (SELECT D.SEQUENCIAL_PRODUTO,
+                                       TP.ID_FAMILIA,
+                                       TP.ID_LINHA_PRODUCAO ID_LINHA_TABELA,
+                                       D.ID_LINHA_PRODUCAO,
+                                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, D.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                                       DECODE(:FORMATO, 'A', D.DIA, NULL) DATA,
+                                       D.PESO,
+                                       D.TARA_TOTAL,
+                                       D.QUANTIDADE_PECA,
+                                       D.QUANTIDADE
+-- os lotes somados por dia na ordem do índice IX_LOTE_ENTRADA_DIA, antes de qualquer junção
+                                  FROM (SELECT TRUNC(T.DATA_PRODUCAO) DIA,
+                                               T.SEQUENCIAL_PRODUTO,
+                                               T.ID_TABELA_PCP,
+                                               T.ID_LINHA_PRODUCAO,
+                                               T.ID_LOCAL_PRODUCAO,
+                                               T.ID_PARAMETRO_LOTE,
+                                               SUM(T.PESO) PESO,
+                                               SUM(T.TARA_TOTAL) TARA_TOTAL,
+                                               SUM(T.QUANTIDADE) QUANTIDADE_PECA,
+                                               COUNT(1) QUANTIDADE
+                                          FROM TAVRO_PCP.LOTE_ENTRADA T
+                                         WHERE T.PRODUCAO = 1
+                                           AND TRUNC(T.DATA_PRODUCAO) BETWEEN TRUNC(:DATA_INICIAL) AND TRUNC(:DATA_FINAL)
+                                           AND T.DATA_PRODUCAO BETWEEN TRUNC(:DATA_INICIAL) AND (TRUNC(:DATA_FINAL)+0.99999)
+                                           AND T.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, T.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+                                           AND NVL(T.ID_LOCAL_PRODUCAO,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO)
+                                           AND (T.DATA_CANCELAMENTO IS NULL
+                                                OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO
+                                                OR (T.CANCELADO = 1
+                                                    AND EXISTS (SELECT 1
+                                                                  FROM TAVRO_PEC.PESAGEM_DESOSSA PD
+                                                                 WHERE PD.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA))
+                                                OR (T.CANCELADO = 1
+                                                    AND EXISTS (SELECT 1
+                                                                  FROM TAVRO_PCP.INVENTARIO_CANCELADAS IC
+                                                                 WHERE IC.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)))
+                                         GROUP BY TRUNC(T.DATA_PRODUCAO),
+                                                  T.SEQUENCIAL_PRODUTO,
+                                                  T.ID_TABELA_PCP,
+                                                  T.ID_LINHA_PRODUCAO,
+                                                  T.ID_LOCAL_PRODUCAO,
+                                                  T.ID_PARAMETRO_LOTE) D,
+                                       TAVRO_PCP.PARAMETRO_LOTE L,
+                                       TAVRO_PCP.TABELA_PCP TP
+                                 WHERE L.ID_PARAMETRO_LOTE = D.ID_PARAMETRO_LOTE
+                                   AND TP.ID_TABELA_PCP = D.ID_TABELA_PCP
+                                   AND L.ORIGEM = 'P'
+                                   AND L.RENDIMENTO = 1
+                                   AND L.SOBRA_PRODUCAO = 0
+                                   AND L.OPERACAO = 'PR') D
+                         GROUP BY D.SEQUENCIAL_PRODUTO,
+                                  D.ID_FAMILIA,
+                                  D.ID_LINHA_TABELA,
+                                  D.ID_LINHA_PRODUCAO,
+                                  D.ID_LOCAL_PRODUCAO,
+                                  D.DATA) T,
                        TAVRO_VEN.PRODUTO P,
                        TAVRO_PCP.GRUPO G,
-                       TAVRO_PCP.PARAMETRO_LOTE L,
-                       TAVRO_PCP.TABELA_PCP TP,
                        TAVRO_PCP.FAMILIA F,
                        TAVRO_PCP.LINHA_PRODUCAO LP,
                        TAVRO_FIS.EMPRESA E,
@@ -407,46 +518,16 @@ SELECT /*PRG #6519*/ X.CODIGO_FAMILIA,
                        TAVRO_PCP.LOCAL_PRODUCAO LC
                  WHERE P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO
                    AND G.ID_GRUPO(+) = P.ID_GRUPO
-                   AND L.ID_PARAMETRO_LOTE = T.ID_PARAMETRO_LOTE
-                   AND TP.ID_TABELA_PCP = T.ID_TABELA_PCP
-                   AND F.ID_FAMILIA(+) = TP.ID_FAMILIA
+                   AND F.ID_FAMILIA(+) = T.ID_FAMILIA
                    AND LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
                    AND E.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-                   AND UL.ID_LINHA_PRODUCAO = TP.ID_LINHA_PRODUCAO
+                   AND UL.ID_LINHA_PRODUCAO = T.ID_LINHA_TABELA
                    AND UL.USUARIO = USER
                    AND LC.ID_LOCAL_PRODUCAO(+) = T.ID_LOCAL_PRODUCAO
-                   AND L.ORIGEM = 'P'
-                   AND L.RENDIMENTO = 1
-                   AND L.SOBRA_PRODUCAO = 0
-                   AND L.OPERACAO = 'PR'
                    AND NVL(G.APURACAO_RENDIMENTO,'P') = 'P'
                    AND LP.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS EP)
                    AND LP.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, LP.CODIGO_EMPRESA, :CODIGO_EMPRESA)
                    AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)
-                   AND T.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, T.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
-                   AND T.PRODUCAO = 1
-                   AND T.DATA_PRODUCAO BETWEEN TRUNC(:DATA_INICIAL) AND (TRUNC(:DATA_FINAL)+0.99999)
-                   AND NVL(T.ID_LOCAL_PRODUCAO,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(T.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO)
-                   AND (T.DATA_CANCELAMENTO IS NULL
-                        OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO
-                        OR (T.CANCELADO = 1
-                            AND EXISTS (SELECT 1
-                                          FROM TAVRO_PEC.PESAGEM_DESOSSA PD
-                                         WHERE PD.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA))
-                        OR (T.CANCELADO = 1
-                            AND EXISTS (SELECT 1
-                                          FROM TAVRO_PCP.INVENTARIO_CANCELADAS IC
-                                         WHERE IC.ID_LOTE_ENTRADA = T.ID_LOTE_ENTRADA)))
-                 GROUP BY F.CODIGO_FAMILIA,
-                          F.DESCRICAO,
-                          P.CODIGO_PRODUTO,
-                          P.SEQUENCIAL_PRODUTO,
-                          P.DESCRICAO,
-                          LP.CODIGO_EMPRESA,
-                          E.RAZAO_SOCIAL,
-                          T.ID_LOCAL_PRODUCAO,
-                          LC.DESCRICAO,
-                          T.DATA_PRODUCAO
                 UNION ALL
 --produção que foi estornada
                 SELECT NVL(F.CODIGO_FAMILIA,0) CODIGO_FAMILIA,
@@ -457,51 +538,62 @@ SELECT /*PRG #6519*/ X.CODIGO_FAMILIA,
                        NULL ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, 'NENHUM') DESCRICAO_LOCAL,
                        NULL ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
-                       SUM(T.PESO) PESO,
-                       SUM(T.TARA_TOTAL) TARA_TOTAL,
-                       SUM(T.QUANTIDADE) QUANTIDADE_PECA,
-                       COUNT(1) QUANTIDADE,
+                       T.DATA,
+                       T.PESO,
+                       T.TARA_TOTAL,
+                       T.QUANTIDADE_PECA,
+                       T.QUANTIDADE,
                        TO_CHAR(LP.CODIGO_EMPRESA,'00')||' - '||E.RAZAO_SOCIAL EMPRESA
-                  FROM TAVRO_PCP.LOTE_ENTRADA_ESTORNO T,
+                  FROM (SELECT T.SEQUENCIAL_PRODUTO,
+                               T.ID_FAMILIA,
+                               T.ID_LINHA_PRODUCAO,
+                               T.DATA,
+                               SUM(T.PESO) PESO,
+                               SUM(T.TARA_TOTAL) TARA_TOTAL,
+                               SUM(T.QUANTIDADE) QUANTIDADE_PECA,
+                               COUNT(1) QUANTIDADE
+                          FROM (SELECT T.SEQUENCIAL_PRODUTO,
+                                       TP.ID_FAMILIA,
+                                       TP.ID_LINHA_PRODUCAO,
+                                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
+                                       T.PESO,
+                                       T.TARA_TOTAL,
+                                       T.QUANTIDADE
+                                  FROM TAVRO_PCP.LOTE_ENTRADA_ESTORNO T,
+                                       TAVRO_PCP.PARAMETRO_LOTE L,
+                                       TAVRO_PCP.TABELA_PCP TP
+                                 WHERE L.ID_PARAMETRO_LOTE = T.ID_PARAMETRO_LOTE
+                                   AND TP.ID_TABELA_PCP = T.ID_TABELA_PCP
+                                   AND L.ORIGEM = 'P'
+                                   AND L.RENDIMENTO = 1
+                                   AND L.SOBRA_PRODUCAO = 0
+                                   AND L.OPERACAO = 'PR'
+                                   AND TP.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, TP.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
+                                   AND T.DATA_PRODUCAO BETWEEN TRUNC(:DATA_INICIAL) AND (TRUNC(:DATA_FINAL)+0.99999)
+                                   AND TRUNC(T.DATA_ESTORNO) > T.DATA_PRODUCAO
+                                   AND (T.DATA_CANCELAMENTO IS NULL
+                                        OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO)) T
+                         GROUP BY T.SEQUENCIAL_PRODUTO,
+                                  T.ID_FAMILIA,
+                                  T.ID_LINHA_PRODUCAO,
+                                  T.DATA) T,
                        TAVRO_VEN.PRODUTO P,
                        TAVRO_PCP.GRUPO G,
-                       TAVRO_PCP.PARAMETRO_LOTE L,
-                       TAVRO_PCP.TABELA_PCP TP,
                        TAVRO_PCP.FAMILIA F,
                        TAVRO_PCP.LINHA_PRODUCAO LP,
                        TAVRO_FIS.EMPRESA E,
                        TAVRO_PCP.USUARIO_LINHA_PRODUCAO UL
                  WHERE P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO
                    AND G.ID_GRUPO(+) = P.ID_GRUPO
-                   AND L.ID_PARAMETRO_LOTE = T.ID_PARAMETRO_LOTE
-                   AND TP.ID_TABELA_PCP = T.ID_TABELA_PCP
-                   AND F.ID_FAMILIA(+) = TP.ID_FAMILIA
-                   AND LP.ID_LINHA_PRODUCAO = TP.ID_LINHA_PRODUCAO
+                   AND F.ID_FAMILIA(+) = T.ID_FAMILIA
+                   AND LP.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
                    AND E.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
-                   AND UL.ID_LINHA_PRODUCAO = TP.ID_LINHA_PRODUCAO
+                   AND UL.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
                    AND UL.USUARIO = USER
-                   AND L.ORIGEM = 'P'
-                   AND L.RENDIMENTO = 1
-                   AND L.SOBRA_PRODUCAO = 0
-                   AND L.OPERACAO = 'PR'
                    AND NVL(G.APURACAO_RENDIMENTO,'P') = 'P'
                    AND LP.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS EP)
                    AND LP.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, LP.CODIGO_EMPRESA, :CODIGO_EMPRESA)
                    AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)
-                   AND LP.ID_LINHA_PRODUCAO = DECODE(:ID_LINHA_PRODUCAO, 0, LP.ID_LINHA_PRODUCAO, :ID_LINHA_PRODUCAO)
-                   AND T.DATA_PRODUCAO BETWEEN TRUNC(:DATA_INICIAL) AND (TRUNC(:DATA_FINAL)+0.99999)
-                   AND TRUNC(T.DATA_ESTORNO) > T.DATA_PRODUCAO
-                   AND (T.DATA_CANCELAMENTO IS NULL
-                        OR TRUNC(T.DATA_CANCELAMENTO) > T.DATA_PRODUCAO)
-                 GROUP BY F.CODIGO_FAMILIA,
-                          F.DESCRICAO,
-                          P.CODIGO_PRODUTO,
-                          P.SEQUENCIAL_PRODUTO,
-                          P.DESCRICAO,
-                          LP.CODIGO_EMPRESA,
-                          E.RAZAO_SOCIAL,
-                          TRUNC(T.DATA_PRODUCAO)
                 UNION ALL
 --Prog de Pesagem Produto que não é sobra
                 SELECT NVL(f.codigo_familia,0) CODIGO_FAMILIA,
@@ -512,39 +604,47 @@ SELECT /*PRG #6519*/ X.CODIGO_FAMILIA,
                        NULL ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, 'NENHUM') DESCRICAO_LOCAL,
                        NULL ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', TRUNC(p.data_movimento), NULL) DATA,
-                       SUM(p.peso) PESO,
-                       SUM(p.tara) TARA_TOTAL,
-                       SUM(p.quantidade_pecas) QUANTIDADE_PECA,
-                       COUNT(1) QUANTIDADE,
+                       p.DATA,
+                       p.PESO,
+                       p.TARA_TOTAL,
+                       p.QUANTIDADE_PECA,
+                       p.QUANTIDADE,
                        TO_CHAR(p.codigo_empresa,'00')||' - '||e.razao_social EMPRESA
-                  FROM tavro_pcp.pesagem_produto p,
-                       tavro_pcp.parametro_lote l,
+                  FROM (SELECT p.sequencial_produto,
+                               p.codigo_empresa,
+                               p.DATA,
+                               SUM(p.peso) PESO,
+                               SUM(p.tara) TARA_TOTAL,
+                               SUM(p.quantidade_pecas) QUANTIDADE_PECA,
+                               COUNT(1) QUANTIDADE
+                          FROM (SELECT p.sequencial_produto,
+                                       p.codigo_empresa,
+                                       DECODE(:FORMATO, 'A', TRUNC(p.data_movimento), NULL) DATA,
+                                       p.peso,
+                                       p.tara,
+                                       p.quantidade_pecas
+                                  FROM tavro_pcp.pesagem_produto p,
+                                       tavro_pcp.parametro_lote l
+                                 WHERE l.id_parametro_lote = p.id_parametro_lote
+                                   AND l.rendimento = 1
+                                   AND l.sobra_producao = 0
+                                   AND p.codigo_empresa = DECODE(:CODIGO_EMPRESA, 0, p.codigo_empresa, :CODIGO_EMPRESA)
+                                   AND p.data_movimento BETWEEN trunc(:DATA_INICIAL) AND (trunc(:DATA_FINAL)+0.99999)
+                                   AND (p.data_estorno IS NULL
+                                        OR trunc(p.data_estorno) > p.data_movimento)) p
+                         GROUP BY p.sequencial_produto,
+                                  p.codigo_empresa,
+                                  p.DATA) p,
                        tavro_ven.produto pr,
                        tavro_pcp.grupo g,
                        tavro_pcp.familia f,
                        tavro_fis.empresa e
-                 WHERE l.id_parametro_lote = p.id_parametro_lote
-                   AND l.rendimento = 1
-                   AND l.sobra_producao = 0
-                   AND pr.sequencial_produto = p.sequencial_produto
+                 WHERE pr.sequencial_produto = p.sequencial_produto
                    AND g.id_grupo(+) = pr.id_grupo
                    AND f.id_familia(+) = g.id_familia
                    AND e.codigo_empresa = p.codigo_empresa
                    AND p.codigo_empresa IN (SELECT ep.codigo_empresa FROM tavro.empresas_permitidas ep)
-                   AND p.codigo_empresa = DECODE(:CODIGO_EMPRESA, 0, p.codigo_empresa, :CODIGO_EMPRESA)
-                   AND p.data_movimento BETWEEN trunc(:DATA_INICIAL) AND (trunc(:DATA_FINAL)+0.99999)
-                   AND (p.data_estorno IS NULL
-                        OR trunc(p.data_estorno) > p.data_movimento)
                    AND NVL(f.codigo_familia,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(f.codigo_familia,0), :CODIGO_FAMILIA)
-                 GROUP BY f.codigo_familia,
-                          f.descricao,
-                          pr.codigo_produto,
-                          pr.sequencial_produto,
-                          pr.descricao,
-                          p.codigo_empresa,
-                          e.razao_social,
-                          TRUNC(p.data_movimento)
                 UNION ALL
 --conta corrente produto
                 SELECT CC.CODIGO_FAMILIA,
@@ -665,7 +765,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, NVL(LC.DESCRICAO,'NENHUM')) DESCRICAO_LOCAL,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        T.PESO,
                        T.TARA_TOTAL,
                        T.QUANTIDADE QUANTIDADE_PECA,
@@ -704,7 +804,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, NVL(LC.DESCRICAO,'NENHUM')) DESCRICAO_LOCAL,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        T.PESO,
                        T.TARA_TOTAL,
                        T.QUANTIDADE QUANTIDADE_PECA,
@@ -746,7 +846,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, NVL(LC.DESCRICAO,'NENHUM')) DESCRICAO_LOCAL,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        T.PESO,
                        T.TARA_TOTAL,
                        T.QUANTIDADE QUANTIDADE_PECA,
@@ -786,7 +886,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, NVL(LC.DESCRICAO,'NENHUM')) DESCRICAO_LOCAL,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        T.PESO,
                        T.TARA_TOTAL,
                        T.QUANTIDADE QUANTIDADE_PECA,
@@ -888,7 +988,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                        P.DESCRICAO DESCRICAO_PRODUTO,
                        T.ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        SUM(T.PESO) PESO,
                        SUM(T.TARA_TOTAL) TARA_TOTAL,
                        SUM(T.QUANTIDADE) QUANTIDADE_PECA,
@@ -926,13 +1026,13 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                           E.RAZAO_SOCIAL,
                           T.ID_LOCAL_PRODUCAO,
                           LC.DESCRICAO,
-                          T.DATA_PRODUCAO
+                          TRUNC(T.DATA_PRODUCAO)
                 UNION ALL
                 SELECT P.CODIGO_PRODUTO,
                        P.DESCRICAO DESCRICAO_PRODUTO,
                        T.ID_LOCAL_PRODUCAO,
                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, T.ID_LOCAL_PRODUCAO) ORDENA_LOCAL,
-                       DECODE(:FORMATO, 'A', T.DATA_PRODUCAO, NULL) DATA,
+                       DECODE(:FORMATO, 'A', TRUNC(T.DATA_PRODUCAO), NULL) DATA,
                        SUM(T.PESO) PESO,
                        SUM(T.TARA_TOTAL) TARA_TOTAL,
                        SUM(T.QUANTIDADE) QUANTIDADE_PECA,
@@ -973,7 +1073,7 @@ SELECT /*PRG #6519*/ M.CODIGO_PRODUTO,
                           E.RAZAO_SOCIAL,
                           T.ID_LOCAL_PRODUCAO,
                           LC.DESCRICAO,
-                          T.DATA_PRODUCAO) R) M
+                          TRUNC(T.DATA_PRODUCAO)) R) M
  GROUP BY M.CODIGO_PRODUTO,
           M.DESCRICAO_PRODUTO,
           M.ID_LOCAL_PRODUCAO,

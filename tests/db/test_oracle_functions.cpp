@@ -242,6 +242,11 @@ TEST_F(OracleFunctions, SumKeepsDecimalTotalsAndWholeNumbersWhole)
         {"(SELECT sum(n) FROM p WHERE k = 9)", Null()},
         {"(SELECT sum(x) FROM (SELECT NULL x))", Null()},
         {"(SELECT sum(x) FROM (SELECT 1 x UNION ALL SELECT 2.5))", Real(3.5)},
+        {"(SELECT sum(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2))", Real(0.3)},
+        // Partial sums add up to the same total as the values themselves, so
+        // a statement may group in stages without changing a figure.
+        {"(SELECT sum(s) FROM (SELECT sum(w) s FROM p GROUP BY k))", Real(103.003)},
+        {"(SELECT sum(s) FROM (SELECT sum(w) s FROM p GROUP BY n % 97))", Real(103.003)},
         {"(SELECT sum(DISTINCT k) FROM p)", Int(3)},
         {"(SELECT sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1))", Real(9223372036854775808.0)},
         // Analytic sums, over the whole result and over a sliding frame.

@@ -201,24 +201,28 @@ TEST_F(Producao, SyntheticSumsEachProductAndCompanyOverThePeriod)
     EXPECT_EQ(sum(*q, QStringLiteral("QUANTIDADE")), 8);
 }
 
-TEST_F(Producao, AnalyticKeepsEachSourcesDate)
+TEST_F(Producao, AnalyticGroupsEverySourceByDay)
 {
+    // Lots at other times of the first day, and on both sides of the
+    // midnight that ends it.
+    plant.lot({.id = 6, .when = at(10, 17, 30), .peso = 18});
+    plant.lot({.id = 7, .when = at(10, 23, 59, 59), .peso = 17});
+    plant.lot({.id = 8, .when = at(11, 0, 0, 1), .peso = 16});
     Filters f = kPeriod;
     f.formato = QStringLiteral("A");
     auto q = producao(plant, f);
-    // Produced lots keep their time; reversals and weighings go by day.
     EXPECT_EQ(distinct(*q, QStringLiteral("DATA")),
-              (QStringList{QStringLiteral("10/11/2026"), QStringLiteral("10/11/2026 08:00:00"),
-                           QStringLiteral("11/11/2026"), QStringLiteral("11/11/2026 09:00:00")}));
+              (QStringList{QStringLiteral("10/11/2026"), QStringLiteral("11/11/2026")}));
+    // Every source of a product, company and day in one row: the lots of
+    // 10/11 with the lot reversed later, the weighings of 30001 together.
     EXPECT_EQ(sorted(project(*q, {QStringLiteral("DATA"), QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("EMPRESA"),
                                   QStringLiteral("QUANTIDADE"), QStringLiteral("PESO")})),
-              (QStringList{QStringLiteral("10/11/2026 08:00:00|20001| 01 - BOA VISTA|2|42"),
-                           QString::fromUtf8("10/11/2026 08:00:00|20001| 02 - SÃO JOÃO|1|25"),
-                           QStringLiteral("10/11/2026|20001| 01 - BOA VISTA|1|19"),
+              (QStringList{QStringLiteral("10/11/2026|20001| 01 - BOA VISTA|5|96"),
+                           QString::fromUtf8("10/11/2026|20001| 02 - SÃO JOÃO|1|25"),
                            QStringLiteral("10/11/2026|30001| 01 - BOA VISTA|2|25"),
-                           QStringLiteral("11/11/2026 09:00:00|20001| 01 - BOA VISTA|1|21"),
+                           QStringLiteral("11/11/2026|20001| 01 - BOA VISTA|2|37"),
                            QStringLiteral("11/11/2026|30003| 01 - BOA VISTA|1|15")}));
-    EXPECT_EQ(distinct(*q, QStringLiteral("PESO_TOTAL")), QStringList{QStringLiteral("147")});
+    EXPECT_EQ(distinct(*q, QStringLiteral("PESO_TOTAL")), QStringList{QStringLiteral("198")});
 }
 
 TEST_F(Producao, ChosenLocationFiltersProducedLotsOnly)

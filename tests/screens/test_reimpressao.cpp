@@ -65,21 +65,22 @@ TEST_F(Reimpressao, RowsOfTheTwoBranchesKeepTheirOwnTotals)
     EXPECT_EQ(distinct(*q, QStringLiteral("P_EMPRESA")), QStringList{QStringLiteral("Empresa: < Todas >")});
 }
 
-TEST_F(Reimpressao, AnalyticKeepsEachLotsProductionTime)
+TEST_F(Reimpressao, AnalyticGroupsLotsByDay)
 {
+    // Reprinted lots of 20002 late on 11/11 and just after its midnight.
+    plant.lot({.id = 8, .product = 4, .when = at(11, 23, 59, 59), .peso = 12, .reprinted = 1});
+    plant.lot({.id = 9, .product = 4, .when = at(12, 0, 0, 1), .peso = 11, .reprinted = 1});
     Filters f = kPeriod;
     f.formato = QStringLiteral("A");
     auto q = reimpressao(plant, f);
     EXPECT_EQ(distinct(*q, QStringLiteral("DATA")),
-              (QStringList{QStringLiteral("10/11/2026 08:00:00"), QStringLiteral("11/11/2026 09:00:00"),
-                           QStringLiteral("12/11/2026 14:00:00")}));
+              (QStringList{QStringLiteral("10/11/2026"), QStringLiteral("11/11/2026"),
+                           QStringLiteral("12/11/2026")}));
     EXPECT_EQ(sorted(project(*q, {QStringLiteral("DATA"), QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("QUANTIDADE"),
                                   QStringLiteral("PESO"), QStringLiteral("PESO_TOTAL")})),
-              (QStringList{QStringLiteral("10/11/2026 08:00:00|20001|1|25|55"),
-                           QStringLiteral("10/11/2026 08:00:00|20001|2|42|82"),
-                           QStringLiteral("11/11/2026 09:00:00|20002|1|30|55"),
-                           QStringLiteral("11/11/2026 09:00:00|20002|1|30|82"),
-                           QStringLiteral("12/11/2026 14:00:00|20002|1|10|82")}));
+              (QStringList{QStringLiteral("10/11/2026|20001|1|25|55"), QStringLiteral("10/11/2026|20001|2|42|105"),
+                           QStringLiteral("11/11/2026|20002|1|30|55"), QStringLiteral("11/11/2026|20002|2|42|105"),
+                           QStringLiteral("12/11/2026|20002|2|21|105")}));
 }
 
 TEST_F(Reimpressao, ChosenLocation)

@@ -133,17 +133,20 @@ TEST_F(Reprocesso, SyntheticSumsPerProductAndCompany)
               QStringList{QString::fromUtf8("Período: 10/11/2026 à 12/11/2026")});
 }
 
-TEST_F(Reprocesso, AnalyticKeepsEachLotsProductionTime)
+TEST_F(Reprocesso, AnalyticGroupsLotsByDay)
 {
+    // Lots of 20001 without order at other times of 11/11, and just after
+    // its midnight.
+    plant.lot(semOp({.id = 7, .when = at(11, 16, 45), .peso = 17}));
+    plant.lot(semOp({.id = 8, .when = at(11, 23, 59, 59), .peso = 16}));
+    plant.lot(semOp({.id = 9, .when = at(12, 0, 0, 1), .peso = 15}));
     Filters f = kPeriod;
     f.formato = QStringLiteral("A");
     EXPECT_EQ(project(*reprocesso(plant, f), {QStringLiteral("DATA"), QStringLiteral("CODIGO_PRODUTO"),
                                              QStringLiteral("QUANTIDADE"), QStringLiteral("PESO")}),
-              (QStringList{QStringLiteral("10/11/2026 10:00:00|20001|1|22.5"),
-                           QStringLiteral("10/11/2026 11:00:00|20002|1|18"),
-                           QStringLiteral("11/11/2026 09:00:00|20001|2|41"),
-                           QStringLiteral("11/11/2026 15:00:00|20002|1|19"),
-                           QStringLiteral("12/11/2026 08:00:00|21001|1|30")}));
+              (QStringList{QStringLiteral("10/11/2026|20001|1|22.5"), QStringLiteral("10/11/2026|20002|1|18"),
+                           QStringLiteral("11/11/2026|20001|4|74"), QStringLiteral("11/11/2026|20002|1|19"),
+                           QStringLiteral("12/11/2026|20001|1|15"), QStringLiteral("12/11/2026|21001|1|30")}));
 }
 
 TEST_F(Reprocesso, ChosenLocation)

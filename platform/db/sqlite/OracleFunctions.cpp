@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -1281,16 +1282,54 @@ namespace {
 // SUM as Oracle's decimal NUMBER gives it, as near as doubles allow: a plain
 // binary sum of thousands of weights with three decimals drifts in the last
 // digits (302476.83100000053), so the sum is compensated (Neumaier) and comes
-// back as the double nearest the exact total. Whole numbers stay whole until
-// a fraction or an overflow comes. A window frame that slides takes values
-// out again through the inverse step.
+// back as the double nearest its decimal value (15 significant digits). That
+// also makes a sum of partial sums equal the sum of the values, as it is on
+// Oracle, whichever way a statement groups them. Whole numbers stay whole
+// until a fraction or an overflow comes. A window frame that slides takes
+// values out again through the inverse step.
 struct SumState {
     qint64 count;    // non-null values in the frame
     qint64 whole;    // exact sum while every value is whole
     bool fractional; // a value with a fraction, or the whole sum overflowed
     double sum;
     double compensation;
+    // The last result, for window sums asked once per row of an unchanged frame.
+    double lastSum;
+    double lastCompensation;
+    double lastResult;
 };
+
+// `v` rounded to 15 significant digits, as the nearest double. For the usual
+// magnitudes the digits are kept as an exact integer r and the value is
+// r / 10^k, which IEEE division rounds correctly (a value that lies within
+// rounding error of half-way between two such decimals may take either);
+// printing and reading back is the slow way for the rest.
+double decimalValue(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double magnitude = std::fabs(v);
+    if (magnitude >= 1e-7 && magnitude < 1e15) {
+        int k = 14 - static_cast<int>(std::floor(std::log10(magnitude)));
+        for (int attempt = 0; attempt < 2 && k >= 0 && k <= 22; ++attempt) {
+            const double r = std::nearbyint(v * kPowers[k]);
+            const double digits = std::fabs(r);
+            if (digits >= 1e15)
+                --k;
+            else if (digits < 1e14)
+                ++k;
+            else
+                return r / kPowers[k];
+        }
+    }
+    char text[32];
+    const auto printed = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+    double result = v;
+    std::from_chars(text, printed.ptr, result);
+    return result;
+}
 
 void addCompensated(SumState& st, double x)
 {
@@ -1340,7 +1379,12 @@ void sumValue(sqlite3_context* ctx)
         return sqlite3_result_null(ctx);
     if (!st->fractional)
         return sqlite3_result_int64(ctx, st->whole);
-    sqlite3_result_double(ctx, st->sum + st->compensation);
+    if (st->sum != st->lastSum || st->compensation != st->lastCompensation || st->lastResult == 0) {
+        st->lastSum = st->sum;
+        st->lastCompensation = st->compensation;
+        st->lastResult = decimalValue(st->sum + st->compensation);
+    }
+    sqlite3_result_double(ctx, st->lastResult);
 }
 
 } // namespace
