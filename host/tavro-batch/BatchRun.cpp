@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace tavro::batch {
 
@@ -84,6 +85,11 @@ int runBatch(const BatchOptions& options)
 
     std::unique_ptr<ScreenSession> session;
     try {
+        // The screen searches on its own when shown and at most steps of the
+        // filling (the final date, the format, the tab...); each of those
+        // searches is replaced by the press of "&Localizar" at the end, so
+        // only that one runs.
+        std::optional<Screen::AutoSearchSuspended> filling(std::in_place);
         session = std::make_unique<ScreenSession>(login);
         // The whole sequence runs as a user would go through it, whatever the
         // screen objects to on the way; nothing is written after an objection.
@@ -92,6 +98,7 @@ int runBatch(const BatchOptions& options)
         drive::selectTab(screen, options.tab);
         if (options.tab == BatchTab::Ordens)
             drive::loadOrder(screen, *options.order);
+        filling.reset();
         drive::search(screen);
         if (!session->failed())
             writeOutputs(screen, options);
