@@ -49,8 +49,7 @@ void writeCsvFile(db::Query& query, const QString& path)
 
 void writePicture(Screen& screen, const QString& path)
 {
-    drive::settle();
-    if (!screen.grab().save(path, "PNG"))
+    if (!drive::picture(screen).save(path, "PNG"))
         throw db::Error(QStringLiteral("Não foi possível gravar a imagem %1.").arg(path));
 }
 
@@ -82,6 +81,7 @@ int runBatch(const BatchOptions& options)
     login.user = host::sessionUser(options.user);
     login.company = Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt();
     login.language = Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt();
+    login.paints = false;
 
     std::unique_ptr<ScreenSession> session;
     try {
