@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,11 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=1\n");
         file.close();
+        // The site's settings come from the test's file only.
+        for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+            if (name.startsWith(QLatin1String("TAVRO_")))
+                qunsetenv(qPrintable(name));
+        }
         Settings::setFiles({ini});
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
     }
