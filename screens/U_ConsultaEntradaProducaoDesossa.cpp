@@ -572,7 +572,7 @@ void TF_ConsultaEntradaProducaoDesossa::FormShow()
     pgCtrl->setCurrentIndex(TabEntrada);
     m_settingTab = false;
     b_imprime->setEnabled(false);
-    B_LocalizaClick();
+    searchOnChange();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::reopenLinha()
@@ -638,28 +638,28 @@ void TF_ConsultaEntradaProducaoDesossa::cxRadioGroup1Click()
     cbEntradaAnaliticaPeso->setEnabled(cxRadioGroup1->itemIndex() == 0);
     if (!cbEntradaAnaliticaPeso->isEnabled())
         cbEntradaAnaliticaPeso->setChecked(false);
-    B_LocalizaClick();
+    searchOnChange();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::pgCtrlChange()
 {
-    B_LocalizaClick();
+    searchOnChange();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::dbLookLocalPCloseUp()
 {
-    B_LocalizaClick();
+    searchOnChange();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::cbEntradaAnaliticaPesoClick()
 {
-    B_LocalizaClick();
+    searchOnChange();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::dtFinalExit()
 {
     if (dtInicial->hasDate() && dtFinal->hasDate() && dtFinal->date() >= dtInicial->date()) {
-        B_LocalizaClick();
+        searchOnChange();
         return;
     }
     tavro::ui::showMessage(QStringLiteral("Preencha corretamente as datas!"), tavro::ui::MessageIcon::Error,
@@ -668,6 +668,26 @@ void TF_ConsultaEntradaProducaoDesossa::dtFinalExit()
 }
 
 // --- search ---
+
+namespace {
+int autoSearchSuspensions = 0;
+}
+
+TF_ConsultaEntradaProducaoDesossa::AutoSearchSuspended::AutoSearchSuspended()
+{
+    ++autoSearchSuspensions;
+}
+
+TF_ConsultaEntradaProducaoDesossa::AutoSearchSuspended::~AutoSearchSuspended()
+{
+    --autoSearchSuspensions;
+}
+
+void TF_ConsultaEntradaProducaoDesossa::searchOnChange()
+{
+    if (autoSearchSuspensions == 0)
+        B_LocalizaClick();
+}
 
 void TF_ConsultaEntradaProducaoDesossa::B_LocalizaClick()
 {
@@ -774,7 +794,7 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1Exit()
     Label3->setText(descricao.toString());
     v_numEdit_vl_antigo = number;
 
-    B_LocalizaClick();
+    searchOnChange();
 
     DeleteClausulaIn(0);
     if (!remembered.isEmpty())

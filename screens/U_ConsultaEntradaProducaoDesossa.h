@@ -36,6 +36,20 @@ public:
     explicit TF_ConsultaEntradaProducaoDesossa(QWidget* parent = nullptr);
     ~TF_ConsultaEntradaProducaoDesossa() override;
 
+    // While one lives, no screen of this kind searches on its own (when shown,
+    // or when the tab, format, location, weight detail, final date or order
+    // changes); pressing "&Localizar" still searches. For a program that fills
+    // the filter panel step by step and then searches once: every search
+    // before that one would be thrown away. Messages about the dates are
+    // still shown.
+    class AutoSearchSuspended {
+    public:
+        AutoSearchSuspended();
+        ~AutoSearchSuspended();
+        AutoSearchSuspended(const AutoSearchSuspended&) = delete;
+        AutoSearchSuspended& operator=(const AutoSearchSuspended&) = delete;
+    };
+
     // Tabs of pgCtrl, as the search and the print action address them.
     enum Tab { TabEntrada = 0, TabProducao = 1, TabReprocesso = 2, TabReimpressao = 3, TabOrdens = 4 };
 
@@ -131,6 +145,8 @@ private:
     void reopenLinha();
     // Refreshes one result tab's list; true when it holds rows.
     bool refreshResultTab(int tab);
+    // The search a handler ends with, unless automatic searches are suspended.
+    void searchOnChange();
     void applyDateGrouping(bool analitico);
 
     bool m_settingTab = false; // the screen itself changes the tab

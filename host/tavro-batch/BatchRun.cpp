@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace tavro::batch {
 
@@ -48,8 +49,7 @@ void writeCsvFile(db::Query& query, const QString& path)
 
 void writePicture(Screen& screen, const QString& path)
 {
-    drive::settle();
-    if (!screen.grab().save(path, "PNG"))
+    if (!drive::picture(screen).save(path, "PNG"))
         throw db::Error(QStringLiteral("Não foi possível gravar a imagem %1.").arg(path));
 }
 
@@ -81,9 +81,15 @@ int runBatch(const BatchOptions& options)
     login.user = host::sessionUser(options.user);
     login.company = Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt();
     login.language = Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt();
+    login.paints = false;
 
     std::unique_ptr<ScreenSession> session;
     try {
+        // The screen searches on its own when shown and at most steps of the
+        // filling (the final date, the format, the tab...); each of those
+        // searches is replaced by the press of "&Localizar" at the end, so
+        // only that one runs.
+        std::optional<Screen::AutoSearchSuspended> filling(std::in_place);
         session = std::make_unique<ScreenSession>(login);
         // The whole sequence runs as a user would go through it, whatever the
         // screen objects to on the way; nothing is written after an objection.
@@ -92,6 +98,7 @@ int runBatch(const BatchOptions& options)
         drive::selectTab(screen, options.tab);
         if (options.tab == BatchTab::Ordens)
             drive::loadOrder(screen, *options.order);
+        filling.reset();
         drive::search(screen);
         if (!session->failed())
             writeOutputs(screen, options);

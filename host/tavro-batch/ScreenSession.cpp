@@ -58,6 +58,8 @@ ScreenSession::ScreenSession(const Login& login)
             [this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
 
         module::openScreen(nullptr, 0); // modeless: shown at once, FormShow runs
+        if (!login.paints && F_ConsultaEntradaProducaoDesossa)
+            F_ConsultaEntradaProducaoDesossa->setUpdatesEnabled(false); // before its first paint
         drive::settle();
         if (!F_ConsultaEntradaProducaoDesossa)
             throw db::Error(QStringLiteral("A tela não foi criada."));
@@ -235,6 +237,13 @@ void search(Screen& screen)
 {
     screen.B_Localiza->click();
     settle();
+}
+
+QPixmap picture(Screen& screen)
+{
+    screen.setUpdatesEnabled(true);
+    settle();
+    return screen.grab();
 }
 
 void print(Screen& screen, const QString& pdfFile, const QString& archiveFile)

@@ -2,6 +2,7 @@
 
 #include "host/tavro-batch/BatchOptions.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -28,6 +29,11 @@ public:
         QString user;     // session user, upper case
         int company = 1;  // the session's company
         int language = 1;
+        // Whether the screen paints itself as it changes, as it does in front
+        // of a user. Nobody sees a run's screen: when only its lists and
+        // reports are wanted, painting is work thrown away (a picture of it is
+        // still painted on purpose, see drive::picture).
+        bool paints = true;
     };
 
     // Opens the database, writes the session rows, starts the module, hands it
@@ -79,6 +85,8 @@ void selectTab(TF_ConsultaEntradaProducaoDesossa& screen, BatchTab tab);
 void loadOrder(TF_ConsultaEntradaProducaoDesossa& screen, qint64 order);
 // Presses "&Localizar".
 void search(TF_ConsultaEntradaProducaoDesossa& screen);
+// The screen as it stands, painted now whether or not it paints as it changes.
+QPixmap picture(TF_ConsultaEntradaProducaoDesossa& screen);
 // Presses "&Imprime"; the preview writes the report to the files given
 // instead of showing it.
 void print(TF_ConsultaEntradaProducaoDesossa& screen, const QString& pdfFile, const QString& archiveFile);

@@ -134,12 +134,38 @@ TEST_F(PackagesTest, AccountingInconsistenciesAreRecordedAndCleared)
 
 TEST(CredentialsTest, Pbkdf2MatchesTheStandardVectors)
 {
-    EXPECT_EQ(credentials::pbkdf2Sha256("password", "salt", 1).toHex(),
-              QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"));
-    EXPECT_EQ(credentials::pbkdf2Sha256("password", "salt", 2).toHex(),
-              QByteArray("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"));
-    EXPECT_EQ(credentials::pbkdf2Sha256("password", "salt", 4096, 20).toHex(),
-              QByteArray("c5e478d59288c841aa530db6845c4c8d962893a0"));
+    const struct {
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        int length;
+        QByteArray hex;
+    } cases[] = {
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 20, "c5e478d59288c841aa530db6845c4c8d962893a0"},
+        // RFC 7914, section 11: two blocks of output.
+        {"passwd", "salt", 1, 64,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(credentials::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), c.hex) << c.password.constData();
+}
+
+TEST_F(PackagesTest, PasswordStoredByTheEarlierDerivationStillVerifies)
+{
+    // The row the demo plant got for DEMO (password "demo") before the
+    // derivation moved to OpenSSL: salt and hash in hex, 20000 iterations.
+    EmbeddedConnection& c = db.connection();
+    credentials::ensureTables(c);
+    c.execute(QStringLiteral("INSERT INTO TAVRO.USUARIO_SENHA (USUARIO, SALT, HASH, ITERACOES) VALUES ('DEMO', "
+                             "'3d327449ea1fe1768c6f686ed8c3844b', "
+                             "'89d04b84993e80d9639f3d71170b0d61cc1513771ac8d030a24dc21eff566563', 20000)"),
+              {});
+    EXPECT_NO_THROW(credentials::checkLogin(c, QStringLiteral("demo"), QStringLiteral("demo")));
+    EXPECT_EQ(messageOf([&] { credentials::checkLogin(c, QStringLiteral("DEMO"), QStringLiteral("Demo")); }),
+              QStringLiteral("ORA-01017: invalid username/password; logon denied"));
 }
 
 TEST_F(PackagesTest, PasswordsAreCheckedAndStoredHashed)

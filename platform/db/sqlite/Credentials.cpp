@@ -3,8 +3,10 @@
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 namespace tavro::db::sqlite::credentials {
 
@@ -44,12 +46,7 @@ void store(EmbeddedConnection& c, const char* table, const char* keyColumn, cons
 // Compares in time that does not depend on where the texts differ.
 bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 // Whether `password` is the one stored for `name`; nullopt when `name` has no row.
@@ -77,29 +74,13 @@ std::optional<bool> matches(EmbeddedConnection& c, const char* table, const char
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
-    QByteArray out;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; out.size() < length; ++block) {
-        QByteArray index(4, '\0');
-        index[0] = static_cast<char>(block >> 24);
-        index[1] = static_cast<char>(block >> 16);
-        index[2] = static_cast<char>(block >> 8);
-        index[3] = static_cast<char>(block);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(index);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = static_cast<char>(t[j] ^ u[j]);
-        }
-        out += t;
-    }
-    return out.left(length);
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data()))
+        != 1)
+        throw Error(QStringLiteral("Falha ao derivar a senha."));
+    return out;
 }
 
 void ensureTables(EmbeddedConnection& c)
