@@ -174,7 +174,6 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                        SUM(G.PESO) OVER() PESO_TOTAL
                   FROM (SELECT K.CODIGO_EMPRESA,
                                K.ID_FAMILIA,
-                               K.ID_LINHA_PRODUCAO,
                                K.SEQUENCIAL_PRODUTO,
                                K.ID_LOCAL_PRODUCAO,
                                K.DATA,
@@ -188,7 +187,6 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                SUM(K.PESO) PESO
                           FROM (SELECT W.CODIGO_EMPRESA,
                                        T.ID_FAMILIA,
-                                       T.ID_LINHA_PRODUCAO,
                                        W.SEQUENCIAL_PRODUTO,
                                        DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, W.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                                        DECODE(:FORMATO, 'A', TRUNC(W.DATA), NULL) DATA,
@@ -200,7 +198,7 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                        W.TARA_GANCHEIRA_PRODUTO,
                                        W.TARA_CARRETILHA_PRODUTO,
                                        W.PESO
--- as pesagens somadas por ordem na ordem dos índices, antes de qualquer outra junção
+-- as pesagens das ordens visíveis somadas por ordem na ordem dos índices, antes das descrições
                                   FROM (SELECT O.DATA,
                                                O.ID_ORDEM_PRODUCAO,
                                                O.CODIGO_EMPRESA,
@@ -216,11 +214,21 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                                SUM(P.TARA_CARRETILHA_PRODUTO) TARA_CARRETILHA_PRODUTO,
                                                SUM(P.PESO) PESO
                                           FROM TAVRO_PCP.ORDEM_PRODUCAO O,
+                                               TAVRO_PCP.TABELA_PCP T,
+                                               TAVRO_PCP.FAMILIA F,
                                                TAVRO_PEC.PESAGEM_DESOSSA P
-                                         WHERE P.ID_ORDEM_PRODUCAO = O.ID_ORDEM_PRODUCAO
+                                         WHERE T.ID_TABELA_PCP = O.ID_TABELA_PCP
+                                           AND F.ID_FAMILIA = T.ID_FAMILIA
+                                           AND EXISTS (SELECT 1
+                                                         FROM TAVRO_PCP.USUARIO_LINHA_PRODUCAO UL
+                                                        WHERE UL.ID_LINHA_PRODUCAO = T.ID_LINHA_PRODUCAO
+                                                          AND UL.USUARIO = USER)
+                                           AND P.ID_ORDEM_PRODUCAO = O.ID_ORDEM_PRODUCAO
                                            AND O.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL
                                            AND O.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS EP)
                                            AND O.CODIGO_EMPRESA = DECODE(:CODIGO_EMPRESA, 0, O.CODIGO_EMPRESA, :CODIGO_EMPRESA)
+                                           AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)
+                                           AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)
                                            AND NVL(P.ID_LOCAL_PRODUCAO,0) = DECODE(:ID_LOCAL_PRODUCAO, 0, NVL(P.ID_LOCAL_PRODUCAO,0), :ID_LOCAL_PRODUCAO)
                                          GROUP BY O.DATA,
                                                   O.ID_ORDEM_PRODUCAO,
@@ -230,25 +238,19 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                                   P.ID_LOCAL_PRODUCAO,
                                                   P.USUARIO) W,
                                        TAVRO_PCP.TABELA_PCP T
-                                 WHERE T.ID_TABELA_PCP = W.ID_TABELA_PCP
-                                   AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)) K
+                                 WHERE T.ID_TABELA_PCP = W.ID_TABELA_PCP) K
                          GROUP BY K.CODIGO_EMPRESA,
                                   K.ID_FAMILIA,
-                                  K.ID_LINHA_PRODUCAO,
                                   K.SEQUENCIAL_PRODUTO,
                                   K.ID_LOCAL_PRODUCAO,
                                   K.DATA,
                                   K.USUARIO) G,
                        TAVRO_FIS.EMPRESA E,
                        TAVRO_PCP.FAMILIA F,
-                       TAVRO_VEN.PRODUTO R,
-                       TAVRO_PCP.USUARIO_LINHA_PRODUCAO UL
+                       TAVRO_VEN.PRODUTO R
                  WHERE E.CODIGO_EMPRESA = G.CODIGO_EMPRESA
                    AND F.ID_FAMILIA = G.ID_FAMILIA
-                   AND R.SEQUENCIAL_PRODUTO = G.SEQUENCIAL_PRODUTO
-                   AND UL.ID_LINHA_PRODUCAO = G.ID_LINHA_PRODUCAO
-                   AND UL.USUARIO = USER
-                   AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)) I,
+                   AND R.SEQUENCIAL_PRODUTO = G.SEQUENCIAL_PRODUTO) I,
                TAVRO_PCP.LOCAL_PRODUCAO LP
          WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V
  GROUP BY V.P_EMPRESA,
@@ -299,10 +301,7 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
        V.TARA_BALANCIM,
        V.TARA_GANCHEIRA_PRODUTO,
        V.TARA_CARRETILHA_PRODUTO,
-       NVL((SELECT AVG(CP.VALOR)
-              FROM TAVRO_PCP.CUSTO_PRODUTO CP
-             WHERE CP.SEQUENCIAL_PRODUTO = V.SEQUENCIAL_PRODUTO
-               AND CP.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL),0) VALOR_UNITARIO
+       NVL(C.VALOR,0) VALOR_UNITARIO
   FROM (SELECT I.P_EMPRESA,
                I.P_PERIODO,
                I.QUANTIDADE,
@@ -365,7 +364,14 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                    AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)
                    AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)) I,
                TAVRO_PCP.LOCAL_PRODUCAO LP
-         WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V
+         WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V,
+-- o custo médio de cada produto no período, uma vez por produto e não por pesagem
+       (SELECT CP.SEQUENCIAL_PRODUTO,
+               AVG(CP.VALOR) VALOR
+          FROM TAVRO_PCP.CUSTO_PRODUTO CP
+         WHERE CP.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL
+         GROUP BY CP.SEQUENCIAL_PRODUTO) C
+ WHERE C.SEQUENCIAL_PRODUTO(+) = V.SEQUENCIAL_PRODUTO
  ORDER BY V.DATA,
           V.ORDENA_LOCAL,
           V.CODIGO_FAMILIA,
