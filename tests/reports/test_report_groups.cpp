@@ -117,10 +117,11 @@ TEST_F(ProducaoPages, AnaliticoNewDateStartsAPageToo)
                           {.inicial = nov(10), .final_ = nov(12), .formato = QStringLiteral("A")});
     auto report = createReport(Kind::Producao, query.get(), screen.providers());
     const PageModel model = tavro::report::ReportEngine(*report).generate();
-    // 10/11 08:00 holds TRASEIRO and DIANTEIRO; MIÚDOS is weighed on 11/11.
+    // 10/11 holds TRASEIRO and DIANTEIRO; MIÚDOS is weighed on 11/11. A date
+    // block is a day, whatever the lots' times of day.
     EXPECT_EQ(familiesPerPage(model), (QStringList{"TRASEIRO", "DIANTEIRO", QString::fromUtf8("MIÚDOS")}));
-    EXPECT_EQ(linesOfPage(model, 1).value(5), "Data: | 10/11/2026 08:00:00");
-    EXPECT_EQ(linesOfPage(model, 2).value(5), "Data: | 10/11/2026 08:00:00");
+    EXPECT_EQ(linesOfPage(model, 1).value(5), "Data: | 10/11/2026");
+    EXPECT_EQ(linesOfPage(model, 2).value(5), "Data: | 10/11/2026");
     EXPECT_EQ(linesOfPage(model, 3).value(5), "Data: | 11/11/2026");
     // The first date's grey totals close its block on the second page.
     const QStringList second = linesOfPage(model, 2);
