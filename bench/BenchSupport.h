@@ -5,6 +5,7 @@
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/settings/Settings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -28,13 +30,41 @@ inline double seconds(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Processor time of the whole process: unlike the wall clock it does not
+// count the time other programs take on a loaded machine, so ratios of
+// two measurements stay comparable from run to run.
+class CpuTimer {
+public:
+    CpuTimer() { start(); }
+    void start() { m_start = now(); }
+    double seconds() const { return now() - m_start; }
+
+private:
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + t.tv_nsec / 1e9;
+    }
+    double m_start = 0;
+};
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-// The plant at `path`, generated there first when missing (into a ".part"
+// The parameters that log the demo user on to the plant at `path` with the
+// site's password, as the host does.
+inline QStringList demoLogin(const QString& path, const plantdb::PlantOptions& options)
+{
+    return {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + options.demoUser,
+            QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))};
+}
+
+// The plant at `path` as `tavro-plantdb create` writes it, generated there
+// first when missing (into a ".part"
 // file renamed at the end, so that an interrupted run leaves no half plant).
 inline QString ensurePlant(const QString& path, const plantdb::PlantOptions& options)
 {
@@ -52,6 +82,11 @@ inline QString ensurePlant(const QString& path, const plantdb::PlantOptions& opt
             std::fflush(stdout);
         };
         plantdb::createSamplePlant(*connection, o);
+        // The users and the role with the site's passwords, as tavro-plantdb writes them.
+        plantdb::setPasswords(*connection, options.demoUser,
+                              {Settings::value(QStringLiteral("database/password")),
+                               Settings::value(QStringLiteral("database/supervisor_password")),
+                               Settings::value(QStringLiteral("database/role_password"))});
     }
     if (!QFile::rename(part, path))
         throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));

@@ -1,19 +1,23 @@
 // Times the search of each tab of the deboning query screen, run through the
 // real screen off screen as a user runs it, on a year of a busy plant (all
-// companies, the whole period), against the same statement with the same
-// values executed directly on the engine (EmbeddedConnection::openCursor,
-// every row and cell read).
+// companies, the whole year, both formats), beside the same statement with
+// the same values executed directly on the engine (every row and cell read)
+// and the tab's reference scan: the same joins and filters over the same
+// rows, summing one column and grouping nothing.
 //
-//   bench_screen_search [--plant FILE] [--runs N] [--format A|S] [--per-weighing]
+//   bench_screen_search [--plant FILE] [--runs N] [--per-weighing]
 //
 // "search" is the press of "&Localizar" until the screen is idle again (the
 // list opened, positioned, the grids regrouped and painted); "to end" is what
 // the screen's list then takes to read its remaining rows, as a user
-// scrolling to the last one would. The orders tab times the load of its
-// busiest order (leaving the order-number edit). The plant (scale 12, seed 1)
-// is the one bench_screen_statements uses, generated when missing.
+// scrolling to the last one would; the ratio is both against the reference.
+// Times are processor time of the process. The orders tab times the load of
+// its busiest order (leaving the order-number edit). The plant (scale 12,
+// seed 1) is the one `tavro-plantdb create --scale 12` writes, generated when
+// missing; the demo user logs on with the site's password.
 
 #include "bench/BenchSupport.h"
+#include "bench/ReferenceScans.h"
 #include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/ScreenSession.h"
@@ -92,10 +96,9 @@ double engineMedian(db::sqlite::EmbeddedConnection& engine, const Direct& d, int
         *rows = count;
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        bench::CpuTimer timer;
         readAll(engine, d);
-        times.push_back(seconds(timer));
+        times.push_back(timer.seconds());
     }
     return median(times);
 }
@@ -103,7 +106,16 @@ double engineMedian(db::sqlite::EmbeddedConnection& engine, const Direct& d, int
 struct Line {
     const char* name;
     BatchTab tab;
+    QString (*reference)();
 };
+
+// The tab's reference scan with the values its list was opened with.
+Direct referenceOf(const Line& line, const Direct& list)
+{
+    Direct d = list;
+    d.sql = line.reference();
+    return d;
+}
 
 } // namespace
 
@@ -114,7 +126,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QString path = bench::defaultBusyPlantPath();
     int runs = 3;
-    QChar format = QLatin1Char('A');
     bool perWeighing = false;
     QStringList args = app.arguments().mid(1);
     while (!args.isEmpty()) {
@@ -123,8 +134,6 @@ int main(int argc, char* argv[])
             path = args.takeFirst();
         else if (option == u"--runs" && !args.isEmpty())
             runs = qMax(1, args.takeFirst().toInt());
-        else if (option == u"--format" && !args.isEmpty())
-            format = args.takeFirst().toUpper() == u"S" ? QLatin1Char('S') : QLatin1Char('A');
         else if (option == u"--per-weighing")
             perWeighing = true;
     }
@@ -146,58 +155,56 @@ int main(int argc, char* argv[])
         TF_ConsultaEntradaProducaoDesossa& screen = session.screen();
         auto& engine = *session.database().session()->backendAs<db::sqlite::EmbeddedConnection>();
 
-        batch::BatchOptions filters;
-        filters.company = 0;
-        filters.from = period.first.toString(QStringLiteral("dd/MM/yyyy"));
-        filters.to = period.last.toString(QStringLiteral("dd/MM/yyyy"));
-        filters.format = format;
-        filters.perWeighing = perWeighing;
-        QElapsedTimer filling;
-        filling.start();
-        batch::drive::setFilters(screen, filters, login.company);
-        const double filled = seconds(filling);
-        if (session.failed())
-            throw db::Error(QStringLiteral("the screen refused the filters"));
-
-        std::printf("%s to %s, all companies, format %c%s; screen shown in %.2f s, filters set in %.2f s; median of %d runs\n",
-                    qPrintable(filters.from), qPrintable(filters.to), format.toLatin1(),
-                    perWeighing ? ", entry per weighing" : "", shown, filled, runs);
-        std::printf("  %-12s %9s %11s %11s %9s %11s %7s %9s\n", "tab", "rows", "search (s)", "to end (s)", "shown",
-                    "engine (s)", "ratio", "ratio all");
+        std::printf("%s to %s, all companies%s; screen shown in %.2f s; processor time, median of %d runs\n",
+                    qPrintable(period.first.toString(QStringLiteral("dd/MM/yyyy"))),
+                    qPrintable(period.last.toString(QStringLiteral("dd/MM/yyyy"))),
+                    perWeighing ? ", entry per weighing" : "", shown, runs);
+        std::printf("  %-12s %3s %9s %11s %11s %11s %11s %7s\n", "tab", "fmt", "rows", "search (s)", "to end (s)",
+                    "engine (s)", "scan (s)", "ratio");
 
         const Line lines[] = {
-            {"entrada", BatchTab::Entrada},
-            {"producao", BatchTab::Producao},
-            {"reprocesso", BatchTab::Reprocesso},
-            {"reimpressao", BatchTab::Reimpressao},
+            {"entrada", BatchTab::Entrada, &bench::referenceEntrada},
+            {"producao", BatchTab::Producao, &bench::referenceProducao},
+            {"reprocesso", BatchTab::Reprocesso, &bench::referenceReprocesso},
+            {"reimpressao", BatchTab::Reimpressao, &bench::referenceReimpressao},
         };
-        for (const Line& line : lines) {
-            batch::drive::selectTab(screen, line.tab); // a change searches: translation and preparation, not timed
-            batch::drive::search(screen);
-            db::Query& list = *screen.resultQuery(static_cast<int>(line.tab));
-            std::vector<double> searches;
-            int shownRows = 0;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                batch::drive::search(screen);
-                searches.push_back(seconds(timer));
-                shownRows = list.fetchedRowCount();
-            }
-            QElapsedTimer toEnd;
-            toEnd.start();
-            const int rows = list.recordCount();
-            batch::drive::settle();
-            const double rest = seconds(toEnd);
-
-            qint64 directRows = 0;
-            const double e = engineMedian(engine, asOpened(list), runs, &directRows);
-            const double s = median(searches);
-            std::printf("  %-12s %9d %11.3f %11.3f %9d %11.3f %7.2f %9.2f%s\n", line.name, rows, s, rest, shownRows, e,
-                        e > 0 ? s / e : 0.0, e > 0 ? (s + rest) / e : 0.0,
-                        directRows == rows ? "" : "  (row counts differ)");
+        for (const QChar format : {QLatin1Char('S'), QLatin1Char('A')}) {
+            batch::BatchOptions filters;
+            filters.company = 0;
+            filters.from = period.first.toString(QStringLiteral("dd/MM/yyyy"));
+            filters.to = period.last.toString(QStringLiteral("dd/MM/yyyy"));
+            filters.format = format;
+            filters.perWeighing = perWeighing;
+            batch::drive::setFilters(screen, filters, login.company);
             if (session.failed())
-                throw db::Error(session.messages().join(QLatin1Char('\n')));
+                throw db::Error(QStringLiteral("the screen refused the filters"));
+            for (const Line& line : lines) {
+                batch::drive::selectTab(screen, line.tab); // a change searches: translation and preparation, not timed
+                batch::drive::search(screen);
+                db::Query& list = *screen.resultQuery(static_cast<int>(line.tab));
+                std::vector<double> searches;
+                for (int i = 0; i < runs; ++i) {
+                    bench::CpuTimer timer;
+                    batch::drive::search(screen);
+                    searches.push_back(timer.seconds());
+                }
+                bench::CpuTimer toEnd;
+                const int rows = list.recordCount();
+                batch::drive::settle();
+                const double rest = toEnd.seconds();
+
+                const Direct opened = asOpened(list);
+                qint64 directRows = 0;
+                const double e = engineMedian(engine, opened, runs, &directRows);
+                const double r = engineMedian(engine, referenceOf(line, opened), runs);
+                const double s = median(searches);
+                std::printf("  %-12s %3c %9d %11.3f %11.3f %11.3f %11.3f %7.2f%s\n", line.name, format.toLatin1(), rows,
+                            s, rest, e, r, r > 0 ? (s + rest) / r : 0.0,
+                            directRows == rows ? "" : "  (row counts differ)");
+                std::fflush(stdout);
+                if (session.failed())
+                    throw db::Error(session.messages().join(QLatin1Char('\n')));
+            }
         }
 
         // The orders tab: the load of the busiest order, alternating with
@@ -220,18 +227,17 @@ int main(int argc, char* argv[])
         std::vector<double> loads;
         for (int i = 0; i <= runs; ++i) {
             batch::drive::loadOrder(screen, other);
-            QElapsedTimer timer;
-            timer.start();
+            bench::CpuTimer timer;
             batch::drive::loadOrder(screen, order);
             if (i > 0) // the first load prepares the statement
-                loads.push_back(seconds(timer));
+                loads.push_back(timer.seconds());
         }
         db::Query& items = *screen.Q_ItensProduzidos;
         const int itemRows = items.recordCount();
         const double e = engineMedian(engine, asOpened(items), runs);
         const double l = median(loads);
-        std::printf("  %-12s %9d %11.3f %11s %9s %11.3f %7.2f %9s   (order %lld)\n", "ordens", itemRows, l, "-", "-", e,
-                    e > 0 ? l / e : 0.0, "-", static_cast<long long>(order));
+        std::printf("  %-12s %3s %9d %11.3f %11s %11.3f %11s %7s   (order %lld; engine ratio %.2f)\n", "ordens", "-",
+                    itemRows, l, "-", e, "-", "-", static_cast<long long>(order), e > 0 ? l / e : 0.0);
         if (session.failed())
             throw db::Error(session.messages().join(QLatin1Char('\n')));
     } catch (const std::exception& e) {

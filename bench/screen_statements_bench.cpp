@@ -1,15 +1,22 @@
 // Times the deboning query screen's list statements on a year of a busy
-// plant: each list for one month, every filter at 0, format "A" (or the one
-// asked for), opened and read to the last row through Query, and the same
-// translated statement stepped directly on the engine's SQLite handle.
+// plant: each list for the whole year, every filter at 0, in both formats,
+// opened and read to the last row through Query, the same translated
+// statement stepped directly on the engine's SQLite handle, and the list's
+// reference scan (the same joins and filters over the same rows, summing one
+// column, grouping nothing), with the list's ratio to its reference.
 //
-//   bench_screen_statements [--plant FILE] [--runs N] [--format A|S] [--plan]
+//   bench_screen_statements [--plant FILE] [--runs N] [--month] [--plan]
 //
-// The plant (scale 12, seed 1) is generated once into FILE (default
-// /tmp/tavro-screen-bench-plant-s12.db) and reused by later runs. --plan
-// prints the query plan of every statement, not only of slow ones.
+// The plant (scale 12, seed 1) is the one `tavro-plantdb create --scale 12`
+// writes, generated into FILE (default /tmp/tavro-screen-bench-plant-s12.db)
+// when missing and reused by later runs; the demo user logs on with the
+// site's password. Times are processor time of the process, so that a
+// loaded machine does not move the ratios. --month times the middle month
+// instead of the year; --plan prints the query plan of every statement, not
+// only of slow ones.
 
 #include "bench/BenchSupport.h"
+#include "bench/ReferenceScans.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/DateTime.h"
@@ -23,7 +30,6 @@
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -156,6 +162,40 @@ void printPlan(sqlite3* handle, const QString& translated)
     sqlite3_finalize(stmt);
 }
 
+// Median time of `runs` direct steps of a statement's translated text, after
+// one that is not timed; the row count of that first one in `rows`.
+double directMedian(db::sqlite::EmbeddedConnection& connection, const Statement& s, const Binding& b, int runs,
+                    bool plan, qint64* rows)
+{
+    db::SqlLines lines;
+    lines.setLines(s.lines);
+    const QString oracleText = lines.text(); // as Query sends it
+    const QString translated = connection.translatedText(oracleText);
+    const QByteArray utf8 = translated.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(connection.handle())));
+    bindDirect(stmt, db::sqlParameterNames(oracleText), s, b);
+    const qint64 count = stepDirect(stmt);
+    if (rows)
+        *rows = count;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        bench::CpuTimer timer;
+        stepDirect(stmt);
+        times.push_back(timer.seconds());
+    }
+    sqlite3_finalize(stmt);
+    if (plan)
+        printPlan(connection.handle(), translated);
+    return median(times);
+}
+
+QStringList linesOf(const QString& text)
+{
+    return text.trimmed().split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -164,18 +204,18 @@ int main(int argc, char* argv[])
     QString path = bench::defaultBusyPlantPath();
     int runs = 3;
     bool allPlans = false;
-    QString formato = QStringLiteral("A");
+    bool month = false;
     QStringList args = app.arguments().mid(1);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == u"--plan")
             allPlans = true;
+        else if (option == u"--month")
+            month = true;
         else if (option == u"--plant" && !args.isEmpty())
             path = args.takeFirst();
         else if (option == u"--runs" && !args.isEmpty())
             runs = qMax(1, args.takeFirst().toInt());
-        else if (option == u"--format" && !args.isEmpty())
-            formato = args.takeFirst().toUpper();
     }
 
     plantdb::PlantOptions options;
@@ -185,75 +225,82 @@ int main(int argc, char* argv[])
 
         db::Database database;
         database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + options.demoUser});
+        database.setParams(bench::demoLogin(path, options));
         database.open();
         auto& connection = *database.session()->backendAs<db::sqlite::EmbeddedConnection>();
 
-        // A month in the middle of the year, and its busiest order.
+        // The whole year (or its middle month), and the busiest order of the
+        // middle month for the items.
         const plantdb::PlantPeriod period = plantdb::plantPeriod(options);
         Binding binding;
-        binding.formato = formato;
-        binding.first = period.first.addMonths((options.scale - 1) / 2);
-        binding.last = binding.first.addMonths(1).addDays(-1);
+        binding.first = period.first;
+        binding.last = period.last;
+        const QDate middle = period.first.addMonths((options.scale - 1) / 2);
+        if (month) {
+            binding.first = middle;
+            binding.last = middle.addMonths(1).addDays(-1);
+        }
         binding.order = connection
                             .queryValue(QStringLiteral(
                                             "SELECT MIN(ID_TABELA_PCP) FROM TAVRO_PCP.TABELA_PCP "
                                             "WHERE DATA_PROGRAMACAO >= :D"),
-                                        {{QStringLiteral("D"), Variant(DateTime::fromQDate(binding.first.addDays(14)))}})
+                                        {{QStringLiteral("D"), Variant(DateTime::fromQDate(middle.addDays(14)))}})
                             .toDouble();
 
-        const std::vector<Statement> statements = {
-            {"Q_EntradaAgrupado", sql::Q_EntradaAgrupado()},
-            {"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()},
-            {"Q_Producao", sql::Q_Producao()},
-            {"Q_Reprocesso", sql::Q_Reprocesso()},
-            {"qryReimpressao", sql::qryReimpressao()},
-            {"Q_ItensProduzidos", sql::Q_ItensProduzidos(), true},
+        struct Measured {
+            Statement list;
+            QString reference;
+        };
+        const std::vector<Measured> lists = {
+            {{"Q_EntradaAgrupado", sql::Q_EntradaAgrupado()}, bench::referenceEntrada()},
+            {{"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()}, bench::referenceEntrada()},
+            {{"Q_Producao", sql::Q_Producao()}, bench::referenceProducao()},
+            {{"Q_Reprocesso", sql::Q_Reprocesso()}, bench::referenceReprocesso()},
+            {{"qryReimpressao", sql::qryReimpressao()}, bench::referenceReimpressao()},
         };
 
-        std::printf("%s to %s, all filters 0, format %s (order %.0f for the items); median of %d runs\n",
+        std::printf("%s to %s, all filters 0; median of %d runs\n",
                     qPrintable(binding.first.toString(QStringLiteral("dd/MM/yyyy"))),
-                    qPrintable(binding.last.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(formato),
-                    binding.order, runs);
-        std::printf("  %-20s %8s %12s %12s %8s\n", "list", "rows", "Query (s)", "SQLite (s)", "ratio");
-        for (const Statement& s : statements) {
-            // First opening translates and prepares; not timed.
-            const qint64 rows = throughQuery(s, binding);
-            std::vector<double> viaQuery;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                throughQuery(s, binding);
-                viaQuery.push_back(seconds(timer));
+                    qPrintable(binding.last.toString(QStringLiteral("dd/MM/yyyy"))), runs);
+        std::printf("  %-20s %3s %8s %11s %11s %11s %8s\n", "list", "fmt", "rows", "Query (s)", "SQLite (s)",
+                    "scan (s)", "ratio");
+        for (const char* formato : {"S", "A"}) {
+            binding.formato = QString::fromLatin1(formato);
+            for (const Measured& m : lists) {
+                // First opening translates and prepares; not timed.
+                const qint64 rows = throughQuery(m.list, binding);
+                std::vector<double> viaQuery;
+                for (int i = 0; i < runs; ++i) {
+                    bench::CpuTimer timer;
+                    throughQuery(m.list, binding);
+                    viaQuery.push_back(timer.seconds());
+                }
+                const double q = median(viaQuery);
+                qint64 directRows = 0;
+                const double d = directMedian(connection, m.list, binding, runs, allPlans || q > kSlowSeconds,
+                                              &directRows);
+                const Statement reference{"reference", linesOf(m.reference)};
+                const double r = directMedian(connection, reference, binding, runs, allPlans, nullptr);
+                std::printf("  %-20s %3s %8lld %11.3f %11.3f %11.3f %8.2f%s\n", m.list.name, formato,
+                            static_cast<long long>(rows), q, d, r, r > 0 ? q / r : 0.0,
+                            directRows == rows ? "" : "  (row counts differ: check the bindings)");
+                std::fflush(stdout);
             }
-
-            db::SqlLines lines;
-            lines.setLines(s.lines);
-            const QString oracleText = lines.text(); // as Query sends it
-            const QString translated = connection.translatedText(oracleText);
-            const QByteArray utf8 = translated.toUtf8();
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-                throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(connection.handle())));
-            bindDirect(stmt, db::sqlParameterNames(oracleText), s, binding);
-            const qint64 directRows = stepDirect(stmt);
-            std::vector<double> direct;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                stepDirect(stmt);
-                direct.push_back(seconds(timer));
-            }
-            sqlite3_finalize(stmt);
-
-            const double q = median(viaQuery);
-            const double d = median(direct);
-            std::printf("  %-20s %8lld %12.3f %12.3f %8.2f%s\n", s.name, static_cast<long long>(rows), q, d,
-                        d > 0 ? q / d : 0.0,
-                        directRows == rows ? "" : "  (row counts differ: check the bindings)");
-            if (allPlans || q > kSlowSeconds)
-                printPlan(connection.handle(), translated);
         }
+
+        // The order's items: not a period search; through Query against the
+        // same statement stepped directly.
+        const Statement items{"Q_ItensProduzidos", sql::Q_ItensProduzidos(), true};
+        const qint64 itemRows = throughQuery(items, binding);
+        std::vector<double> viaQuery;
+        for (int i = 0; i < runs; ++i) {
+            bench::CpuTimer timer;
+            throughQuery(items, binding);
+            viaQuery.push_back(timer.seconds());
+        }
+        const double d = directMedian(connection, items, binding, runs, allPlans, nullptr);
+        std::printf("  %-20s %3s %8lld %11.3f %11.3f %11s %8s   (order %.0f)\n", items.name, "-",
+                    static_cast<long long>(itemRows), median(viaQuery), d, "-", "-", binding.order);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "bench_screen_statements: %s\n", qPrintable(e.message()));
         return 1;
