@@ -124,8 +124,8 @@ const ColumnSettings kItensColumns[] = {
     {1, "Programada", "QUANTIDADE_PRODUZIR", 93, {}},
     {1, "Produzida", "QUANTIDADE_PRODUZIDA", 96, {}},
     {1, "Saldo", "SALDO_PRODUCAO", 54, {}},
-    // The expedition band compares with the programmed quantity.
-    {2, "Produzida", "QUANTIDADE_PRODUZIR", 109, {}},
+    // What was produced, so that "Produzida" less "Expedido" is the "Saldo" beside them.
+    {2, "Produzida", "QUANTIDADE_PRODUZIDA", 109, {}},
     {2, "Expedido", "QUANTIDADE_EXPEDIDA", 98, {}},
     {2, "Saldo", "SALDO_EXPEDICAO", 0, {}},
 };

@@ -477,6 +477,26 @@ TEST_F(QueryScreen, LeavingTheOrderNumberLoadsTheOrdersItems)
     auto expected = plant.openItems(110);
     EXPECT_EQ(rowsOf(*screen->Q_ItensProduzidos), rowsOf(*expected));
     EXPECT_EQ(screen->Q_ItensProduzidos->recordCount(), 2);
+    // The expedition band reads as a sum: what was produced, less what was
+    // expedited, is its balance.
+    tavro::ui::DataGrid* items = screen->grdItensProduzidos;
+    auto columnOf = [&](int band, const QString& caption) {
+        for (int c = 0; c < items->columnCount(); ++c) {
+            if (items->column(c).band == band && items->column(c).caption == caption)
+                return c;
+        }
+        return -1;
+    };
+    const int produced = columnOf(1, QStringLiteral("Produzida"));
+    const int shipped = columnOf(2, QStringLiteral("Produzida"));
+    const int expedited = columnOf(2, QStringLiteral("Expedido"));
+    const int balance = columnOf(2, QStringLiteral("Saldo"));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(items->cellText(r, shipped), items->cellText(r, produced)) << r;
+        EXPECT_DOUBLE_EQ(items->cellValue(r, shipped).toDouble() - items->cellValue(r, expedited).toDouble(),
+                         items->cellValue(r, balance).toDouble())
+            << r;
+    }
     saveShot(screen.get(), QStringLiteral("query_screen_ordens"));
     EXPECT_FALSE(screen->b_imprime->isEnabled());
 
