@@ -175,6 +175,10 @@ void typeInto(QLineEdit* edit, const QString& text)
 // value than the one asked for: refused.
 void choose(ui::LookupComboBox* box, double key, const QString& what)
 {
+    // The screen falls back to the session's company for a key its list
+    // lacks; a batch run that asked for one must not list another instead.
+    if (!box->listHasKey(db::Variant(key)))
+        throw db::Error(QStringLiteral("%1 %2 não está na lista.").arg(what).arg(key));
     box->chooseKey(db::Variant(key));
     settle();
     const db::Variant chosen = box->keyValue();

@@ -67,6 +67,19 @@ void LookupComboBox::refill()
     showKey();
 }
 
+bool LookupComboBox::listHasKey(const db::Variant& key) const
+{
+    if (!m_query || !m_query->isActive())
+        return false;
+    const int keyColumn = m_query->fieldByName(m_keyField).index();
+    const int rows = m_query->recordCount();
+    for (int row = 0; row < rows; ++row) {
+        if (m_query->valueAt(row, keyColumn) == key)
+            return true;
+    }
+    return false;
+}
+
 db::Variant LookupComboBox::keyValue() const
 {
     return m_key;

@@ -28,6 +28,9 @@ public:
     // list lacks shows nothing and leaves the list where it is.
     void setKeyValue(const db::Variant& key);
 
+    // Whether the list holds an item with that key.
+    bool listHasKey(const db::Variant& key) const;
+
     // What a user does with the mouse: opens the drop-down, picks the item
     // with that key (or nothing when the key is absent) and closes it.
     void chooseKey(const db::Variant& key);

@@ -281,6 +281,19 @@ TEST_F(BatchRunTest, UnknownOrderFails)
     EXPECT_TRUE(r.csv.isEmpty());
 }
 
+TEST_F(BatchRunTest, ACompanyTheUserMayNotSeeOrThatDoesNotExistIsRefused)
+{
+    // Company 3 exists but is hidden from DEMO; 77 does not exist. Neither
+    // may turn into a list of the session's company.
+    for (const char* company : {"3", "77"}) {
+        SCOPED_TRACE(company);
+        const Outcome r = run(QStringList{"--tab", "producao", "--company", company} + kPeriod);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Empresa %1").arg(QString::fromLatin1(company)))) << qPrintable(r.err);
+        EXPECT_TRUE(r.csv.isEmpty());
+    }
+}
+
 TEST_F(BatchRunTest, RefusedPeriodsEndWithTheScreensMessage)
 {
     const struct {
