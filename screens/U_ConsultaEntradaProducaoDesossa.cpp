@@ -473,17 +473,19 @@ void TF_ConsultaEntradaProducaoDesossa::buildOrdensTab()
 
 void TF_ConsultaEntradaProducaoDesossa::buildReports()
 {
-    // The header texts are read from the panel each time a report is filled.
-    ConsultaDesossaReportTexts texts;
-    texts.linhaProducao = [this] {
-        return currentValue(Q_Linha, QStringLiteral("descricao")).toString();
+    // A printed list is headed by the filters that produced its rows, not by
+    // what the panel shows by the time it is printed.
+    auto textsOf = [this](int tab) {
+        ConsultaDesossaReportTexts texts;
+        texts.linhaProducao = [this, tab] { return m_searchTexts[tab].linhaProducao; };
+        texts.familia = [this, tab] { return m_searchTexts[tab].familia; };
+        texts.analitico = [this, tab] { return m_searchTexts[tab].analitico; };
+        return texts;
     };
-    texts.familia = [this] { return Label8->text(); };
-    texts.analitico = [this] { return cxRadioGroup1->itemIndex() == 0; };
-    ReportEntrada = createReportEntrada(Q_Entrada, texts);
-    ReportProducao = createReportProducao(Q_Producao, texts);
-    ReportReprocesso = createReportReprocesso(Q_Reprocesso, texts);
-    ReportReimpressao = createReportReimpressao(qryReimpressao, texts);
+    ReportEntrada = createReportEntrada(Q_Entrada, textsOf(TabEntrada));
+    ReportProducao = createReportProducao(Q_Producao, textsOf(TabProducao));
+    ReportReprocesso = createReportReprocesso(Q_Reprocesso, textsOf(TabReprocesso));
+    ReportReimpressao = createReportReimpressao(qryReimpressao, textsOf(TabReimpressao));
 }
 
 // --- filters ---
@@ -741,6 +743,8 @@ bool TF_ConsultaEntradaProducaoDesossa::refreshResultTab(int tab)
     query->paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(idLinhaProducao());
     query->paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(codigoFamilia());
     query->paramByName(QStringLiteral("formato")).setAsString(formato());
+    m_searchTexts[tab] = {currentValue(Q_Linha, QStringLiteral("descricao")).toString(), Label8->text(),
+                          formato() == QLatin1String("A")};
     query->open();
 
     // Back to the product the user was on; not finding it is no error.

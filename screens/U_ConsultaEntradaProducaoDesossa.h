@@ -150,4 +150,13 @@ private:
     void applyDateGrouping(bool analitico);
 
     bool m_settingTab = false; // the screen itself changes the tab
+
+    // The panel's texts as each result tab was last searched with, for the
+    // headers of its printed list: the panel may have changed since.
+    struct SearchTexts {
+        QString linhaProducao;
+        QString familia;
+        bool analitico = false;
+    };
+    SearchTexts m_searchTexts[4];
 };

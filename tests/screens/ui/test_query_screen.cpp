@@ -11,6 +11,8 @@
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
+#include "platform/report/PageModel.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/LookupComboBox.h"
@@ -573,6 +575,44 @@ TEST_F(QueryScreen, PrintingShowsTheTabsReportInThePreviewAndReleasesIt)
     QTest::mouseClick(screen->b_imprime, Qt::LeftButton);
     EXPECT_EQ(screen->Label3->text(), QStringLiteral("OP TRASEIRO 10/11"));
     EXPECT_TRUE(screen->Q_ItensProduzidos->isActive());
+}
+
+TEST_F(QueryScreen, APrintedListIsHeadedByTheFiltersThatMadeItsRows)
+{
+    show();
+    clickTab(Screen::TabProducao);
+    pick(screen->DBLookupComboBox1, QStringLiteral("DESOSSA 01"));
+    typeNumber(screen->NumEdit2, QStringLiteral("10"));
+    QTest::keyClick(screen->NumEdit2, Qt::Key_Tab);
+    searchNovember();
+    ASSERT_TRUE(screen->b_imprime->isEnabled());
+
+    // The panel changes after the search, without searching again.
+    pick(screen->DBLookupComboBox1, QStringLiteral("<Todas>"));
+    typeNumber(screen->NumEdit2, QStringLiteral("20"));
+    QTest::keyClick(screen->NumEdit2, Qt::Key_Tab);
+    ASSERT_EQ(screen->Label8->text(), QStringLiteral("DIANTEIRO"));
+
+    QStringList printed;
+    ModalWatcher watcher([&](QWidget* w) {
+        if (auto* preview = qobject_cast<TF_Preview*>(w)) {
+            const tavro::report::PageModel& pages = preview->ppViewer1->pageModel();
+            for (int p = 0; p < pages.pageCount(); ++p) {
+                for (const tavro::report::DrawCommand& c : pages.page(p).commands) {
+                    if (c.kind == tavro::report::DrawCommand::Kind::Text)
+                        printed << c.text;
+                }
+            }
+            QTest::mouseClick(preview->B_Sair, Qt::LeftButton);
+        } else {
+            ModalWatcher::close(w);
+        }
+    });
+    QTest::mouseClick(screen->b_imprime, Qt::LeftButton);
+    ASSERT_EQ(watcher.count(), 1);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Linha de Produção: DESOSSA 01")));
+    EXPECT_TRUE(printed.contains(QString::fromUtf8("Família: TRASEIRO")));
+    EXPECT_FALSE(printed.contains(QString::fromUtf8("Família: DIANTEIRO")));
 }
 
 TEST_F(QueryScreen, F3PicksAnOrderOfThePeriodAndLoadsIt)
