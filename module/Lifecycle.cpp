@@ -18,6 +18,7 @@
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -26,6 +27,21 @@ using tavro::db::DateTime;
 namespace tavro::module {
 
 namespace {
+
+// Numbers and dates are read and written as the session's language writes
+// them (1 Portuguese, 2 Spanish, 3 English), whatever the computer's locale:
+// a planner in Brazil reads "12.105,940" even on a machine set to C.
+void applyLanguageFormats(int language)
+{
+    static const QLocale kLocales[] = {QLocale(QLocale::Portuguese, QLocale::Brazil),
+                                       QLocale(QLocale::Spanish, QLocale::Spain),
+                                       QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QLocale& locale = language >= 1 && language <= 3 ? kLocales[language - 1] : kLocales[0];
+    tavro::db::FormatSettings& settings = tavro::db::FormatSettings::global();
+    settings = tavro::db::FormatSettings::fromLocale(locale);
+    settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    settings.dateSeparator = QLatin1Char('/');
+}
 
 // QApplication keeps references to these for its whole life.
 int g_argc = 1;
@@ -154,6 +170,7 @@ void dbSync(void* /*reserved1*/, tavro::db::Session* handle, void* /*reserved3*/
         language = 1;
     }
     dataModule().siLangDispatcher_Main->setActiveLanguage(language);
+    applyLanguageFormats(language);
 }
 
 bool serverClockDiffers(DateTime server, DateTime local)

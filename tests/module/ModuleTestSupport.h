@@ -17,6 +17,17 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include "platform/db/FormatSettings.h"
+
+// DBSync sets the process's number formats from the session's language; a
+// test that runs it gives the next tests back the formats they started with.
+class KeepFormatSettings {
+public:
+    ~KeepFormatSettings() { tavro::db::FormatSettings::global() = m_saved; }
+
+private:
+    tavro::db::FormatSettings m_saved = tavro::db::FormatSettings::global();
+};
 
 // An embedded database file with the tables the module's shared routines
 // reach, and a session on it as a host holds one (not named Data_Base).

@@ -6,9 +6,11 @@
 #include "module/K31904_TM22750.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <dlfcn.h>
 
@@ -32,6 +34,7 @@ QList<QWidget*> topLevels(const QString& objectName)
 
 class EntryPointTest : public ::testing::Test {
 protected:
+    KeepFormatSettings formats; // destroyed last
     EntryPointTest()
     {
         // Settings of the site the library reads when it connects by itself.
@@ -123,11 +126,15 @@ TEST_F(EntryPointTest, LoadCreatesTheHiddenObjectsAndLibExitWithoutDBSyncRelease
 
 TEST_F(EntryPointTest, DBSyncTakesTheSessionRowsOnceAndTheLanguageWithThem)
 {
+    // A computer set to C: the session's language decides how numbers read.
+    tavro::db::FormatSettings::global() = tavro::db::FormatSettings::fromLocale(QLocale::c());
     load();
     host.writeSessionRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 2);
     host.writeSessionRow(QStringLiteral("*BDE*SERVER NAME"), host.path(), 1);
     dbSync(nullptr, host.session(), nullptr);
     EXPECT_EQ(activeLanguage(), 3);
+    EXPECT_EQ(tavro::db::FormatSettings::global().formatFloat(QStringLiteral("#,0.000"), 12105.94),
+              QStringLiteral("12,105.940"));
     EXPECT_EQ(dataBase().session(), host.session());
     EXPECT_EQ(dataBase().params(), (QStringList{QStringLiteral("SERVER NAME=") + host.path(), "LANGUAGE=3"}));
     EXPECT_EQ(host.count(QStringLiteral("SELECT COUNT(*) FROM tavro.tavro_session")), 0);
@@ -136,6 +143,9 @@ TEST_F(EntryPointTest, DBSyncTakesTheSessionRowsOnceAndTheLanguageWithThem)
     dbSync(nullptr, host.session(), nullptr);
     EXPECT_TRUE(dataBase().params().isEmpty());
     EXPECT_EQ(activeLanguage(), 1);
+    const tavro::db::FormatSettings& portuguese = tavro::db::FormatSettings::global();
+    EXPECT_EQ(portuguese.formatFloat(QStringLiteral("#,0.000"), 12105.94), QStringLiteral("12.105,940"));
+    EXPECT_EQ(portuguese.shortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(dataBase().session(), host.session());
 
     exit();

@@ -37,6 +37,7 @@ void Probe::FormCreate()
 
 class LifecycleTest : public ::testing::Test {
 protected:
+    KeepFormatSettings formats; // destroyed last
     LifecycleTest()
     {
         tavro::Settings::setFiles({});
