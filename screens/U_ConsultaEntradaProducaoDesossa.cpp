@@ -63,7 +63,8 @@ const QString kNenhumaOrdem = QStringLiteral("<Nenhuma>");
 const QString kData = QStringLiteral("DATA");
 
 const DataGridSummary kSumWeight{DataGridSummary::Sum, QStringLiteral("##,###,##0.000")};
-const DataGridSummary kSumCount{DataGridSummary::Sum, QStringLiteral("0")};
+// Footer figures read like the column above them.
+const DataGridSummary kSumCount{DataGridSummary::Sum, QStringLiteral("##,###,##0")};
 
 struct ColumnSettings {
     int band;

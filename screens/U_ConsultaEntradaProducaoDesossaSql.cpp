@@ -1202,6 +1202,7 @@ const QList<FieldFormat>& entradaFormats()
         {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("##,###,##0.00")},
         {QStringLiteral("tara_carretilha"), QStringLiteral("##,###,##0.000")},
         {QStringLiteral("tara_gancheira"), QStringLiteral("##,###,##0.000")},
+        {QStringLiteral("tara_balancim"), QStringLiteral("##,###,##0.000")},
         {QStringLiteral("tara_carretilha_produto"), QStringLiteral("##,###,##0.000")},
         {QStringLiteral("tara_gancheira_produto"), QStringLiteral("##,###,##0.000")},
     };

@@ -1,5 +1,8 @@
 #include "platform/ui/DataGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
@@ -11,7 +14,9 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridSummaries.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -722,6 +727,28 @@ int DataGrid::rowOfGroup(int group) const
 QString DataGrid::cellText(int record, int column) const
 {
     return m_model->text(record, column);
+}
+
+QString DataGrid::selectionText() const
+{
+    QStringList rows;
+    for (int record : selectedRecords()) {
+        QStringList cells;
+        for (int v = 0; v < m_header->count(); ++v) {
+            const int column = DataGridModel::gridColumn(m_header->logicalIndex(v));
+            if (column >= 0 && !m_header->isSectionHidden(m_header->logicalIndex(v)))
+                cells << cellText(record, column);
+        }
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void DataGrid::copySelection() const
+{
+    const QString text = selectionText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 db::Variant DataGrid::cellValue(int record, int column) const

@@ -115,6 +115,10 @@ public:
 
     // Cells as shown.
     QString cellText(int record, int column) const;
+    // The selected rows as the grid shows them: shown columns in their
+    // order, cells separated by tabs, rows by line feeds (what Ctrl+C copies).
+    QString selectionText() const;
+    void copySelection() const;
     db::Variant cellValue(int record, int column) const;
     bool isChecked(int record, int column) const;
     // Ticks or unticks through the query's in-memory edit of that row.

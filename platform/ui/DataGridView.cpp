@@ -227,6 +227,11 @@ void DataGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DataGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        m_grid->copySelection();
+        event->accept();
+        return;
+    }
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : -1;
     switch (event->key()) {

@@ -9,7 +9,9 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollBar>
@@ -121,6 +123,23 @@ TEST_F(DataGridTest, ColumnsShowTheirFieldsWithTheirFormats)
     EXPECT_TRUE(grid.headerRect(6).isEmpty()) << "hidden column";
     EXPECT_EQ(grid.columnIndex(QStringLiteral("peso")), 3);
     saveShot(grid, "datagrid_columns");
+}
+
+TEST_F(DataGridTest, CtrlCCopiesTheSelectedRowAsTheGridShowsIt)
+{
+    DataGrid grid;
+    declareColumns(grid);
+    grid.addColumn({.fieldName = "SEL", .caption = "Oculta", .visible = false});
+    grid.setQuery(&query);
+    query.open();
+    show(grid);
+    QGuiApplication::clipboard()->clear();
+
+    // A click selects the row; Ctrl+C copies its shown cells in their order.
+    const QRect cell = grid.view()->visualRect(grid.view()->model()->index(0, 3));
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "02/03/2026\t101\tPICANHA\t1.234,500\t10\t1");
 }
 
 TEST_F(DataGridTest, FooterSumsEqualTheRowsAndStayUnderTheirColumns)

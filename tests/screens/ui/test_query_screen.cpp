@@ -11,6 +11,7 @@
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
+#include "platform/db/FormatSettings.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -307,6 +309,30 @@ TEST_F(QueryScreen, LeavingTheFinalDateChecksThePeriodAndSearches)
     QTest::keyClick(screen->dtFinal->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(watcher.messages(), QStringList{QStringLiteral("Preencha corretamente as datas!")});
     EXPECT_EQ(screen->focusWidget(), screen->dtInicial->lineEdit());
+}
+
+TEST_F(QueryScreen, TaresAndFooterFiguresReadWithTheirColumnsPatterns)
+{
+    // Portuguese separators, as the module's DBSync sets them for the session.
+    tavro::db::FormatSettings& formats = tavro::db::FormatSettings::global();
+    const tavro::db::FormatSettings saved = formats;
+    const auto restore = qScopeGuard([&] { formats = saved; });
+    formats.decimalSeparator = QLatin1Char(',');
+    formats.thousandSeparator = QLatin1Char('.');
+    // A thousand weighings more, so that the count needs its separator.
+    for (int i = 0; i < 1000; ++i)
+        plant.weighing({.id = 100 + i, .order = 501, .when = at(11, 7), .peso = 10});
+    show();
+    searchNovember();
+    tavro::ui::DataGrid* grid = screen->grdEntrada;
+    const int balancim = grid->columnIndex(QStringLiteral("TARA_BALANCIM"));
+    const int gancheira = grid->columnIndex(QStringLiteral("TARA_GANCHEIRA"));
+    ASSERT_GE(balancim, 0);
+    // Every tare with three decimals, the beam's as the others.
+    EXPECT_EQ(grid->cellText(0, balancim).section(QLatin1Char(','), 1).size(), 3) << qPrintable(grid->cellText(0, balancim));
+    EXPECT_EQ(grid->cellText(0, gancheira).section(QLatin1Char(','), 1).size(), 3);
+    const int quantidade = grid->columnIndex(QStringLiteral("QUANTIDADE"));
+    EXPECT_EQ(grid->footerText(quantidade), QStringLiteral("1.004"));
 }
 
 TEST_F(QueryScreen, TheFormatGroupsAllFourGridsByDateAndRulesTheWeightDetail)
