@@ -671,6 +671,11 @@ QString DataGrid::groupText(int group) const
     return m_model->groupText(group);
 }
 
+QString DataGrid::groupSummaryText(int group, int column) const
+{
+    return m_model->groupSummaryText(group, column);
+}
+
 int DataGrid::groupRecordCount(int group) const
 {
     return m_model->grouping().groupSize(group);

@@ -98,6 +98,9 @@ public:
     void collapseAll();
     int groupCount() const;
     QString groupText(int group) const;
+    // The group's own sum (or count) under a column with a footer summary,
+    // shown in the group row beside its caption.
+    QString groupSummaryText(int group, int column) const;
     int groupRecordCount(int group) const;
     bool isGroupExpanded(int group) const;
     void setGroupExpanded(int group, bool expanded);

@@ -260,6 +260,36 @@ QString DataGridModel::groupText(int group) const
     return QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(m_grouping.groupSize(group));
 }
 
+QString DataGridModel::groupSummaryText(int group, int gridColumn) const
+{
+    if (!m_grouping.isActive() || group < 0 || group >= m_grouping.groupCount() || gridColumn < 0
+        || gridColumn >= gridColumnCount())
+        return QString();
+    const DataGridSummary& summary = m_columns[gridColumn].footer;
+    const int fieldIndex = m_fieldIndex[gridColumn];
+    if (summary.kind == DataGridSummary::None || (summary.kind == DataGridSummary::Sum && fieldIndex < 0))
+        return QString();
+    double value = 0;
+    bool any = false;
+    if (summary.kind == DataGridSummary::Count) {
+        value = m_grouping.groupSize(group);
+        any = true;
+    } else {
+        // The rows are all held while grouped; a group is summed when shown.
+        for (int i = 0; i < m_grouping.groupSize(group); ++i) {
+            const db::Variant v = m_query->valueAt(m_grouping.groupRecord(group, i), fieldIndex);
+            if (!v.isEmptyOrNull()) {
+                value += v.toDouble();
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return QString();
+    const db::FormatSettings& fs = db::FormatSettings::global();
+    return summary.format.isEmpty() ? fs.floatToStr(value) : fs.formatFloat(summary.format, value);
+}
+
 // Rows -----------------------------------------------------------------------
 
 int DataGridModel::recordAt(int row) const

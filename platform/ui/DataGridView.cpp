@@ -190,11 +190,28 @@ void DataGridView::paintGroupRow(QPainter& painter, int row)
     if (!expanded)
         painter.drawLine(cx, button.top() + 2, cx, button.bottom() - 2);
 
-    const int textLeft = columnViewportPosition(0) + kIndent + kPadding;
-    const QRect textRect(textLeft, r.y(), r.right() - textLeft - kPadding, r.height());
+    // The group's sums under their columns; the caption ends before the first.
+    const int group = m_model->groupAt(row);
+    int captionRight = r.right() - kPadding;
     painter.setPen(text);
     painter.setFont(font());
-    const QString caption = m_model->groupText(m_model->groupAt(row));
+    for (int c = 0; c < m_model->gridColumnCount(); ++c) {
+        const int section = DataGridModel::viewColumn(c);
+        if (isColumnHidden(section))
+            continue;
+        const QString sum = m_model->groupSummaryText(group, c);
+        if (sum.isEmpty())
+            continue;
+        const QRect cell(columnViewportPosition(section), r.y(), columnWidth(section), r.height());
+        const QRect sumRect = cell.adjusted(kPadding, 0, -kPadding, 0);
+        painter.drawText(sumRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(sum, Qt::ElideLeft, sumRect.width()));
+        captionRight = qMin(captionRight, cell.left() - kPadding);
+    }
+
+    const int textLeft = columnViewportPosition(0) + kIndent + kPadding;
+    const QRect textRect(textLeft, r.y(), qMax(0, captionRight - textLeft), r.height());
+    const QString caption = m_model->groupText(group);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
 }

@@ -233,6 +233,20 @@ TEST_F(DataGridTest, GroupsByDateWithEveryGroupExpanded)
     EXPECT_EQ(grid.groupText(0), "Data : 01/03/2026 (2)");
     EXPECT_EQ(grid.groupText(1), "Data : 02/03/2026 (3)");
     EXPECT_EQ(grid.groupText(2), "Data : 03/03/2026 (2)");
+    // Each group row carries its own sums in the footer's patterns; a null
+    // weight adds nothing, a column without footer shows nothing.
+    const struct {
+        int group;
+        const char* peso;
+        const char* quantidade;
+        const char* id;
+    } sums[] = {{0, "1.000.007,125", "6", "Total:2"}, {1, "1.255,250", "13", "Total:3"}, {2, "3,333", "9", "Total:2"}};
+    for (const auto& c : sums) {
+        EXPECT_EQ(grid.groupSummaryText(c.group, 3), c.peso) << c.group;
+        EXPECT_EQ(grid.groupSummaryText(c.group, 4), c.quantidade) << c.group;
+        EXPECT_EQ(grid.groupSummaryText(c.group, 5), c.id) << c.group;
+        EXPECT_EQ(grid.groupSummaryText(c.group, 2), "") << c.group;
+    }
     EXPECT_EQ(grid.rowCount(), 3 + 7);
     QStringList ids;
     for (int row = 0; row < grid.rowCount(); ++row)
