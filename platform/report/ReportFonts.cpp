@@ -69,6 +69,23 @@ double lineHeight(const TextStyle& style)
     return metricsFor(style).lineSpacing() / kFontUnitsPerMm;
 }
 
+QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment)
+{
+    const QFontMetricsF& metrics = metricsFor(style);
+    double x = box.left();
+    if (alignment & Qt::AlignRight)
+        x = box.right() - textWidth(text, style);
+    else if (alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - textWidth(text, style)) / 2;
+    const double height = (metrics.ascent() + metrics.descent()) / kFontUnitsPerMm;
+    double top = box.top();
+    if (alignment & Qt::AlignBottom)
+        top = box.bottom() - height;
+    else if (alignment & Qt::AlignVCenter)
+        top = box.top() + (box.height() - height) / 2;
+    return QPointF(x, top + metrics.ascent() / kFontUnitsPerMm);
+}
+
 QStringList wrapText(const QString& text, const TextStyle& style, double width)
 {
     QStringList lines;

@@ -3,6 +3,8 @@
 #include "platform/report/ReportDefinition.h"
 
 #include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +27,8 @@ QStringList wrapText(const QString& text, const TextStyle& style, double width);
 double textWidth(const QString& text, const TextStyle& style);
 // Distance from one line's top to the next, in mm.
 double lineHeight(const TextStyle& style);
+// Where one line of text set in `box` by `alignment` starts its baseline,
+// in mm: the point Qt's own layout of a single line in that box gives.
+QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment);
 
 } // namespace tavro::report
