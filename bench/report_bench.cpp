@@ -280,7 +280,7 @@ public:
         for (const DrawCommand& c : page.commands) {
             if (c.kind != DrawCommand::Kind::Text)
                 continue;
-            const QPointF origin = textOrigin(c.text, c.font, c.rect, c.alignment) * kFontUnitsPerMm;
+            const QPointF origin = textOrigin(c.text, c.font, toFontUnits(c.rect), c.alignment);
             m_texts.push_back({fontIndex(c.font), c.font.color, origin, c.text});
         }
         QElapsedTimer timer;

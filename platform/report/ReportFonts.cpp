@@ -72,18 +72,19 @@ double lineHeight(const TextStyle& style)
 QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment)
 {
     const QFontMetricsF& metrics = metricsFor(style);
-    double x = box.left();
+    double xoff = 0.0;
     if (alignment & Qt::AlignRight)
-        x = box.right() - textWidth(text, style);
+        xoff = box.width() - metrics.horizontalAdvance(text);
     else if (alignment & Qt::AlignHCenter)
-        x = box.left() + (box.width() - textWidth(text, style)) / 2;
-    const double height = (metrics.ascent() + metrics.descent()) / kFontUnitsPerMm;
-    double top = box.top();
+        xoff = (box.width() - metrics.horizontalAdvance(text)) / 2;
+    double yoff = 0.0;
     if (alignment & Qt::AlignBottom)
-        top = box.bottom() - height;
+        yoff = box.height() - metrics.height();
     else if (alignment & Qt::AlignVCenter)
-        top = box.top() + (box.height() - height) / 2;
-    return QPointF(x, top + metrics.ascent() / kFontUnitsPerMm);
+        yoff = (box.height() - metrics.height()) / 2;
+    // Qt puts a line on a grid of 1/64 of a unit, cutting toward zero.
+    auto onGrid = [](double v) { return std::trunc(v * 64) / 64; };
+    return QPointF(onGrid(box.x() + xoff), onGrid(box.y() + yoff) + metrics.ascent());
 }
 
 QStringList wrapText(const QString& text, const TextStyle& style, double width)
