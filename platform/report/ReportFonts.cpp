@@ -37,31 +37,57 @@ QFont reportFont(const TextStyle& style)
 
 namespace {
 
-// Metrics per style; a report uses a handful of styles.
-const QFontMetricsF& metricsFor(const TextStyle& style)
+// Metrics and measured texts per style; a report uses a handful of styles.
+struct Measures {
+    TextStyle style;
+    std::unique_ptr<QFontMetricsF> metrics;
+    // A report repeats its captions and most of its values (codes, names,
+    // quantities) page after page; measuring a text costs a text layout.
+    QHash<QString, double> advances;
+};
+
+// Enough for the distinct texts of a long report in one style; past it the
+// table starts again, so that memory stays flat over any number of rows.
+constexpr qsizetype kMaxMeasuredTexts = 8192;
+
+Measures& measuresFor(const TextStyle& style)
 {
-    struct Entry {
-        TextStyle style;
-        std::unique_ptr<QFontMetricsF> metrics;
-    };
     // Never destroyed: fonts must not be released after the application is gone.
-    static auto* entries = new std::vector<Entry>;
-    std::vector<Entry>& cache = *entries;
-    for (const Entry& e : cache) {
-        if (e.style == style)
-            return *e.metrics;
+    static auto* entries = new std::vector<Measures>;
+    std::vector<Measures>& cache = *entries;
+    for (Measures& m : cache) {
+        if (m.style == style)
+            return m;
     }
     if (cache.size() > 64)
         cache.clear();
-    cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style))});
-    return *cache.back().metrics;
+    cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style)), {}});
+    return cache.back();
+}
+
+const QFontMetricsF& metricsFor(const TextStyle& style)
+{
+    return *measuresFor(style).metrics;
+}
+
+// In the fonts' unit.
+double advanceOf(const QString& text, Measures& measures)
+{
+    const auto known = measures.advances.constFind(text);
+    if (known != measures.advances.constEnd())
+        return *known;
+    if (measures.advances.size() >= kMaxMeasuredTexts)
+        measures.advances.clear();
+    const double advance = measures.metrics->horizontalAdvance(text);
+    measures.advances.insert(text, advance);
+    return advance;
 }
 
 } // namespace
 
 double textWidth(const QString& text, const TextStyle& style)
 {
-    return metricsFor(style).horizontalAdvance(text) / kFontUnitsPerMm;
+    return advanceOf(text, measuresFor(style)) / kFontUnitsPerMm;
 }
 
 double lineHeight(const TextStyle& style)
@@ -71,12 +97,13 @@ double lineHeight(const TextStyle& style)
 
 QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment)
 {
-    const QFontMetricsF& metrics = metricsFor(style);
+    Measures& measures = measuresFor(style);
+    const QFontMetricsF& metrics = *measures.metrics;
     double xoff = 0.0;
     if (alignment & Qt::AlignRight)
-        xoff = box.width() - metrics.horizontalAdvance(text);
+        xoff = box.width() - advanceOf(text, measures);
     else if (alignment & Qt::AlignHCenter)
-        xoff = (box.width() - metrics.horizontalAdvance(text)) / 2;
+        xoff = (box.width() - advanceOf(text, measures)) / 2;
     double yoff = 0.0;
     if (alignment & Qt::AlignBottom)
         yoff = box.height() - metrics.height();
