@@ -425,12 +425,18 @@ int main(int argc, char** argv)
     struct Line {
         Run engine;
         double plainSeconds = 0;
+        std::vector<double> ratios;
     };
     std::vector<Line> table;
+    // A short run of each first, so that neither pays for loading fonts and code.
+    toPdf(query, std::min(rows, 1000), pdf);
+    plainPdf(query, std::min(rows, 1000), plainFile);
     for (int n : {rows / 10, rows}) {
-        // Engine and plain drawing take turns, so that a busy machine slows both alike.
+        // Engine and plain drawing take turns and each pair gives a ratio, so
+        // that a machine whose speed drifts slows both sides of a ratio alike.
         std::vector<double> engineTimes;
         std::vector<double> plainTimes;
+        std::vector<double> ratios;
         Run run;
         for (int i = 0; i < repeat; ++i) {
             run = toPdf(query, n, pdf);
@@ -442,16 +448,20 @@ int main(int argc, char** argv)
             std::printf("         now anonymous %ld KB, mapped files %ld KB\n", statusKb("RssAnon"), statusKb("RssFile"));
             const Run plain = plainPdf(query, n, plainFile);
             plainTimes.push_back(plain.seconds);
+            ratios.push_back(run.seconds / plain.seconds);
             std::printf("%7d rows drawn plainly: %5d pages in %6.2f s; PDF %lld KB\n", plain.rows, plain.pages, plain.seconds,
                         static_cast<long long>(plain.bytes / 1024));
         }
         run.seconds = median(engineTimes);
-        table.push_back({run, median(plainTimes)});
+        table.push_back({run, median(plainTimes), ratios});
     }
-    std::printf("\n%7s %6s %10s %10s %6s %10s\n", "rows", "pages", "engine ms", "plain ms", "ratio", "VmHWM KB");
+    // The ratio is the median of the pairs' ratios; the range shows how noisy the machine was.
+    std::printf("\n%7s %6s %10s %10s %6s %13s %10s\n", "rows", "pages", "engine ms", "plain ms", "ratio", "ratio range",
+                "VmHWM KB");
     for (const Line& l : table) {
-        std::printf("%7d %6d %10.0f %10.0f %6.2f %10ld\n", l.engine.rows, l.engine.pages, l.engine.seconds * 1e3,
-                    l.plainSeconds * 1e3, l.engine.seconds / l.plainSeconds, l.engine.peakKb);
+        const auto [least, most] = std::minmax_element(l.ratios.begin(), l.ratios.end());
+        std::printf("%7d %6d %10.0f %10.0f %6.2f %6.2f-%-6.2f %10ld\n", l.engine.rows, l.engine.pages,
+                    l.engine.seconds * 1e3, l.plainSeconds * 1e3, median(l.ratios), *least, *most, l.engine.peakKb);
     }
     return 0;
 }
