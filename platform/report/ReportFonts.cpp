@@ -55,13 +55,18 @@ Measures& measuresFor(const TextStyle& style)
     // Never destroyed: fonts must not be released after the application is gone.
     static auto* entries = new std::vector<Measures>;
     std::vector<Measures>& cache = *entries;
-    for (Measures& m : cache) {
-        if (m.style == style)
-            return m;
+    // Texts come in runs of one style.
+    static size_t last = 0;
+    if (last < cache.size() && cache[last].style == style)
+        return cache[last];
+    for (last = 0; last < cache.size(); ++last) {
+        if (cache[last].style == style)
+            return cache[last];
     }
     if (cache.size() > 64)
         cache.clear();
     cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style)), {}});
+    last = cache.size() - 1;
     return cache.back();
 }
 
