@@ -303,6 +303,7 @@ QString renderSection(const Section& sec, const Decimal& d, bool minus, const Fo
     const int extra = length - sec.intPlaceholders;
 
     QString out;
+    out.reserve(1 + length + length / 3 + 1 + sec.decPlaceholders + 8); // sign, digits, groups, point, decimals
     if (minus)
         out += QLatin1Char('-');
     auto emitDigit = [&](int idx) {
