@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -201,10 +202,41 @@ void buildReport(Report& r, db::Query& query)
                                  regular, Qt::AlignRight));
 }
 
+// Seconds of the clock on the wall and of the processor running this thread:
+// on a machine busy with other work the second is the steadier.
+struct Elapsed {
+    double wall = 0;
+    double cpu = 0;
+    Elapsed& operator+=(const Elapsed& e)
+    {
+        wall += e.wall;
+        cpu += e.cpu;
+        return *this;
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+    Elapsed elapsed() const { return {m_wall.nsecsElapsed() / 1e9, threadCpuSeconds() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
 struct Run {
     int rows = 0;
     int pages = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
     qint64 bytes = 0;
 };
@@ -240,12 +272,13 @@ Run toPdf(db::Query& query, int rows, const QString& file)
     query.paramByName(QStringLiteral("n")).setAsInteger(rows);
     Report report;
     buildReport(report, query);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     Run run;
     run.rows = rows;
     run.pages = exportPdf(report, file);
-    run.seconds = timer.nsecsElapsed() / 1e9;
+    const Elapsed elapsed = stopwatch.elapsed();
+    run.seconds = elapsed.wall;
+    run.cpuSeconds = elapsed.cpu;
     run.peakKb = peakMemoryKb();
     run.bytes = QFileInfo(file).size();
     return run;
@@ -260,8 +293,7 @@ public:
 
     void begin(const DocumentInfo& document) override
     {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch stopwatch;
         m_writer = std::make_unique<QPdfWriter>(m_fileName);
         m_writer->setResolution(1200);
         m_writer->setTitle(document.title);
@@ -271,7 +303,7 @@ public:
         m_painter.begin(m_writer.get());
         const double factor = m_writer->resolution() / 25.4 / kFontUnitsPerMm;
         m_painter.scale(factor, factor);
-        m_nanoseconds += timer.nsecsElapsed();
+        m_elapsed += stopwatch.elapsed();
     }
 
     void addPage(const Page& page) override
@@ -283,8 +315,7 @@ public:
             const QPointF origin = textOrigin(c.text, c.font, toFontUnits(c.rect), c.alignment);
             m_texts.push_back({fontIndex(c.font), c.font.color, origin, c.text});
         }
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch stopwatch;
         if (m_pages++ > 0)
             m_writer->newPage();
         int font = -1;
@@ -300,19 +331,18 @@ public:
             }
             m_painter.drawText(t.origin, t.text);
         }
-        m_nanoseconds += timer.nsecsElapsed();
+        m_elapsed += stopwatch.elapsed();
     }
 
     void end() override
     {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch stopwatch;
         m_painter.end();
         m_writer.reset();
-        m_nanoseconds += timer.nsecsElapsed();
+        m_elapsed += stopwatch.elapsed();
     }
 
-    double seconds() const { return m_nanoseconds / 1e9; }
+    const Elapsed& elapsed() const { return m_elapsed; }
     int pages() const { return m_pages; }
 
 private:
@@ -338,7 +368,7 @@ private:
     QPainter m_painter;
     std::vector<std::pair<TextStyle, QFont>> m_fonts;
     std::vector<Text> m_texts;
-    qint64 m_nanoseconds = 0;
+    Elapsed m_elapsed;
     int m_pages = 0;
 };
 
@@ -353,7 +383,8 @@ Run plainPdf(db::Query& query, int rows, const QString& file)
     Run run;
     run.rows = rows;
     run.pages = plain.pages();
-    run.seconds = plain.seconds();
+    run.seconds = plain.elapsed().wall;
+    run.cpuSeconds = plain.elapsed().cpu;
     run.peakKb = peakMemoryKb();
     run.bytes = QFileInfo(file).size();
     return run;
@@ -426,6 +457,7 @@ int main(int argc, char** argv)
         Run engine;
         double plainSeconds = 0;
         std::vector<double> ratios;
+        std::vector<double> cpuRatios;
     };
     std::vector<Line> table;
     // A short run of each first, so that neither pays for loading fonts and code.
@@ -436,7 +468,7 @@ int main(int argc, char** argv)
         // that a machine whose speed drifts slows both sides of a ratio alike.
         std::vector<double> engineTimes;
         std::vector<double> plainTimes;
-        std::vector<double> ratios;
+        Line line;
         Run run;
         for (int i = 0; i < repeat; ++i) {
             run = toPdf(query, n, pdf);
@@ -448,20 +480,25 @@ int main(int argc, char** argv)
             std::printf("         now anonymous %ld KB, mapped files %ld KB\n", statusKb("RssAnon"), statusKb("RssFile"));
             const Run plain = plainPdf(query, n, plainFile);
             plainTimes.push_back(plain.seconds);
-            ratios.push_back(run.seconds / plain.seconds);
+            line.ratios.push_back(run.seconds / plain.seconds);
+            line.cpuRatios.push_back(run.cpuSeconds / plain.cpuSeconds);
             std::printf("%7d rows drawn plainly: %5d pages in %6.2f s; PDF %lld KB\n", plain.rows, plain.pages, plain.seconds,
                         static_cast<long long>(plain.bytes / 1024));
         }
         run.seconds = median(engineTimes);
-        table.push_back({run, median(plainTimes), ratios});
+        line.engine = run;
+        line.plainSeconds = median(plainTimes);
+        table.push_back(line);
     }
-    // The ratio is the median of the pairs' ratios; the range shows how noisy the machine was.
-    std::printf("\n%7s %6s %10s %10s %6s %13s %10s\n", "rows", "pages", "engine ms", "plain ms", "ratio", "ratio range",
-                "VmHWM KB");
+    // Ratios are medians of the pairs' ratios, with their range: a wide one
+    // says the machine was busy; the processor-time ratio is then the one to read.
+    std::printf("\n%7s %6s %10s %10s %6s %13s %10s %10s\n", "rows", "pages", "engine ms", "plain ms", "ratio",
+                "ratio range", "cpu ratio", "VmHWM KB");
     for (const Line& l : table) {
         const auto [least, most] = std::minmax_element(l.ratios.begin(), l.ratios.end());
-        std::printf("%7d %6d %10.0f %10.0f %6.2f %6.2f-%-6.2f %10ld\n", l.engine.rows, l.engine.pages,
-                    l.engine.seconds * 1e3, l.plainSeconds * 1e3, median(l.ratios), *least, *most, l.engine.peakKb);
+        std::printf("%7d %6d %10.0f %10.0f %6.2f %6.2f-%-6.2f %10.2f %10ld\n", l.engine.rows, l.engine.pages,
+                    l.engine.seconds * 1e3, l.plainSeconds * 1e3, median(l.ratios), *least, *most, median(l.cpuRatios),
+                    l.engine.peakKb);
     }
     return 0;
 }
