@@ -3,8 +3,14 @@
 // rows, then for all of them: with the query read unidirectionally and pages
 // written as they are finished, the peak should not grow with the rows.
 //
-//   bench_report [--rows N] [--keep FILE.pdf]
+// Beside each PDF run, the painting limit: the same texts drawn with the
+// same fonts at the same points straight into a QPdfWriter, with the filling
+// and the working out of the points kept off its clock. The ratio of the two
+// is what the engine costs over painting alone.
+//
+//   bench_report [--rows N] [--repeat N] [--keep FILE.pdf]
 
+#include "bench/BenchSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
@@ -14,17 +20,26 @@
 #include "platform/report/PdfRenderer.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace tavro;
 using namespace tavro::report;
+using tavro::bench::median;
 
 namespace {
 
@@ -187,10 +202,41 @@ void buildReport(Report& r, db::Query& query)
                                  regular, Qt::AlignRight));
 }
 
+// Seconds of the clock on the wall and of the processor running this thread:
+// on a machine busy with other work the second is the steadier.
+struct Elapsed {
+    double wall = 0;
+    double cpu = 0;
+    Elapsed& operator+=(const Elapsed& e)
+    {
+        wall += e.wall;
+        cpu += e.cpu;
+        return *this;
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+    Elapsed elapsed() const { return {m_wall.nsecsElapsed() / 1e9, threadCpuSeconds() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
 struct Run {
     int rows = 0;
     int pages = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
     qint64 bytes = 0;
 };
@@ -226,12 +272,119 @@ Run toPdf(db::Query& query, int rows, const QString& file)
     query.paramByName(QStringLiteral("n")).setAsInteger(rows);
     Report report;
     buildReport(report, query);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     Run run;
     run.rows = rows;
     run.pages = exportPdf(report, file);
-    run.seconds = timer.nsecsElapsed() / 1e9;
+    const Elapsed elapsed = stopwatch.elapsed();
+    run.seconds = elapsed.wall;
+    run.cpuSeconds = elapsed.cpu;
+    run.peakKb = peakMemoryKb();
+    run.bytes = QFileInfo(file).size();
+    return run;
+}
+
+// The painting limit: each page's texts, with their fonts and the points the
+// renderer paints them at, drawn into a QPdfWriter set up as the renderer
+// sets up its own. Only the drawing is timed.
+class PlainTextPdf : public PageSink {
+public:
+    explicit PlainTextPdf(QString fileName) : m_fileName(std::move(fileName)) {}
+
+    void begin(const DocumentInfo& document) override
+    {
+        const Stopwatch stopwatch;
+        m_writer = std::make_unique<QPdfWriter>(m_fileName);
+        m_writer->setResolution(1200);
+        m_writer->setTitle(document.title);
+        m_writer->setPageSize(QPageSize(document.paperSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        m_writer->setPageOrientation(document.orientation);
+        m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        m_painter.begin(m_writer.get());
+        const double factor = m_writer->resolution() / 25.4 / kFontUnitsPerMm;
+        m_painter.scale(factor, factor);
+        m_elapsed += stopwatch.elapsed();
+    }
+
+    void addPage(const Page& page) override
+    {
+        m_texts.clear();
+        for (const DrawCommand& c : page.commands) {
+            if (c.kind != DrawCommand::Kind::Text)
+                continue;
+            const QPointF origin = textOrigin(c.text, c.font, toFontUnits(c.rect), c.alignment);
+            m_texts.push_back({fontIndex(c.font), c.font.color, origin, c.text});
+        }
+        const Stopwatch stopwatch;
+        if (m_pages++ > 0)
+            m_writer->newPage();
+        int font = -1;
+        QColor color;
+        for (const Text& t : m_texts) {
+            if (t.font != font) {
+                font = t.font;
+                m_painter.setFont(m_fonts[font].second);
+            }
+            if (t.color != color) {
+                color = t.color;
+                m_painter.setPen(color);
+            }
+            m_painter.drawText(t.origin, t.text);
+        }
+        m_elapsed += stopwatch.elapsed();
+    }
+
+    void end() override
+    {
+        const Stopwatch stopwatch;
+        m_painter.end();
+        m_writer.reset();
+        m_elapsed += stopwatch.elapsed();
+    }
+
+    const Elapsed& elapsed() const { return m_elapsed; }
+    int pages() const { return m_pages; }
+
+private:
+    struct Text {
+        int font;
+        QColor color;
+        QPointF origin;
+        QString text;
+    };
+
+    int fontIndex(const TextStyle& style)
+    {
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_fonts[i].first == style)
+                return int(i);
+        }
+        m_fonts.emplace_back(style, reportFont(style));
+        return int(m_fonts.size() - 1);
+    }
+
+    QString m_fileName;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    std::vector<std::pair<TextStyle, QFont>> m_fonts;
+    std::vector<Text> m_texts;
+    Elapsed m_elapsed;
+    int m_pages = 0;
+};
+
+Run plainPdf(db::Query& query, int rows, const QString& file)
+{
+    query.close();
+    query.paramByName(QStringLiteral("n")).setAsInteger(rows);
+    Report report;
+    buildReport(report, query);
+    PlainTextPdf plain(file);
+    ReportEngine(report).run(plain);
+    Run run;
+    run.rows = rows;
+    run.pages = plain.pages();
+    run.seconds = plain.elapsed().wall;
+    run.cpuSeconds = plain.elapsed().cpu;
     run.peakKb = peakMemoryKb();
     run.bytes = QFileInfo(file).size();
     return run;
@@ -245,11 +398,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rows = 100000;
+    int repeat = 1;
     QString keep;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QStringLiteral("--rows"))
             rows = args[i + 1].toInt();
+        else if (args[i] == QStringLiteral("--repeat"))
+            repeat = std::max(1, args[i + 1].toInt());
         else if (args[i] == QStringLiteral("--keep"))
             keep = args[i + 1];
     }
@@ -296,13 +452,53 @@ int main(int argc, char** argv)
                     statusKb("RssFile"));
     }
     const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("bench.pdf")) : keep;
+    const QString plainFile = dir.filePath(QStringLiteral("plain.pdf"));
+    struct Line {
+        Run engine;
+        double plainSeconds = 0;
+        std::vector<double> ratios;
+        std::vector<double> cpuRatios;
+    };
+    std::vector<Line> table;
+    // A short run of each first, so that neither pays for loading fonts and code.
+    toPdf(query, std::min(rows, 1000), pdf);
+    plainPdf(query, std::min(rows, 1000), plainFile);
     for (int n : {rows / 10, rows}) {
-        const Run run = toPdf(query, n, pdf);
-        std::printf("%7d rows: %5d pages in %6.2f s = %6.1f pages/s, %7.0f rows/s; PDF %lld KB; peak memory (VmHWM) %ld KB "
-                    "(%ld KB before filling)\n",
-                    run.rows, run.pages, run.seconds, run.pages / run.seconds, run.rows / run.seconds,
-                    static_cast<long long>(run.bytes / 1024), run.peakKb, before);
-        std::printf("         now anonymous %ld KB, mapped files %ld KB\n", statusKb("RssAnon"), statusKb("RssFile"));
+        // Engine and plain drawing take turns and each pair gives a ratio, so
+        // that a machine whose speed drifts slows both sides of a ratio alike.
+        std::vector<double> engineTimes;
+        std::vector<double> plainTimes;
+        Line line;
+        Run run;
+        for (int i = 0; i < repeat; ++i) {
+            run = toPdf(query, n, pdf);
+            engineTimes.push_back(run.seconds);
+            std::printf("%7d rows: %5d pages in %6.2f s = %6.1f pages/s, %7.0f rows/s; PDF %lld KB; peak memory (VmHWM) %ld KB "
+                        "(%ld KB before filling)\n",
+                        run.rows, run.pages, run.seconds, run.pages / run.seconds, run.rows / run.seconds,
+                        static_cast<long long>(run.bytes / 1024), run.peakKb, before);
+            std::printf("         now anonymous %ld KB, mapped files %ld KB\n", statusKb("RssAnon"), statusKb("RssFile"));
+            const Run plain = plainPdf(query, n, plainFile);
+            plainTimes.push_back(plain.seconds);
+            line.ratios.push_back(run.seconds / plain.seconds);
+            line.cpuRatios.push_back(run.cpuSeconds / plain.cpuSeconds);
+            std::printf("%7d rows drawn plainly: %5d pages in %6.2f s; PDF %lld KB\n", plain.rows, plain.pages, plain.seconds,
+                        static_cast<long long>(plain.bytes / 1024));
+        }
+        run.seconds = median(engineTimes);
+        line.engine = run;
+        line.plainSeconds = median(plainTimes);
+        table.push_back(line);
+    }
+    // Ratios are medians of the pairs' ratios, with their range: a wide one
+    // says the machine was busy; the processor-time ratio is then the one to read.
+    std::printf("\n%7s %6s %10s %10s %6s %13s %10s %10s\n", "rows", "pages", "engine ms", "plain ms", "ratio",
+                "ratio range", "cpu ratio", "VmHWM KB");
+    for (const Line& l : table) {
+        const auto [least, most] = std::minmax_element(l.ratios.begin(), l.ratios.end());
+        std::printf("%7d %6d %10.0f %10.0f %6.2f %6.2f-%-6.2f %10.2f %10ld\n", l.engine.rows, l.engine.pages,
+                    l.engine.seconds * 1e3, l.plainSeconds * 1e3, median(l.ratios), *least, *most, median(l.cpuRatios),
+                    l.engine.peakKb);
     }
     return 0;
 }

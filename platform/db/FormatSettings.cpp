@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tavro::db {
 
@@ -232,6 +233,34 @@ Section parseSection(QStringView s)
     return sec;
 }
 
+// A pattern's sections, each parsed, and which of them were written empty.
+struct ParsedPattern {
+    QString text;
+    std::vector<Section> sections;
+    std::vector<bool> blank;
+};
+
+// Reports and grids format every value of a column with the same pattern,
+// and a program has few: each is parsed once per thread.
+const ParsedPattern& parsedPattern(QStringView pattern)
+{
+    thread_local std::vector<ParsedPattern> cache;
+    for (const ParsedPattern& p : cache) {
+        if (p.text == pattern)
+            return p;
+    }
+    if (cache.size() >= 64)
+        cache.clear();
+    ParsedPattern parsed;
+    parsed.text = pattern.toString();
+    for (QStringView section : splitSections(pattern)) {
+        parsed.sections.push_back(parseSection(section));
+        parsed.blank.push_back(section.isEmpty());
+    }
+    cache.push_back(std::move(parsed));
+    return cache.back();
+}
+
 // Rounds the absolute value the way the section shows it.
 Decimal roundForSection(const Section& sec, double absValue)
 {
@@ -274,6 +303,7 @@ QString renderSection(const Section& sec, const Decimal& d, bool minus, const Fo
     const int extra = length - sec.intPlaceholders;
 
     QString out;
+    out.reserve(1 + length + length / 3 + 1 + sec.decPlaceholders + 8); // sign, digits, groups, point, decimals
     if (minus)
         out += QLatin1Char('-');
     auto emitDigit = [&](int idx) {
@@ -553,27 +583,28 @@ QString FormatSettings::formatFloat(QStringView pattern, double value) const
     if (pattern.isEmpty())
         return floatToStr(value);
 
-    const QList<QStringView> sections = splitSections(pattern);
+    const ParsedPattern& parsed = parsedPattern(pattern);
+    const std::vector<Section>& sections = parsed.sections;
     const bool negative = value < 0;
     const double absValue = std::fabs(value);
-    const bool hasNegative = sections.size() > 1 && !sections[1].isEmpty();
-    const bool hasZero = sections.size() > 2 && !sections[2].isEmpty();
+    const bool hasNegative = sections.size() > 1 && !parsed.blank[1];
+    const bool hasZero = sections.size() > 2 && !parsed.blank[2];
 
-    if (sections[0].isEmpty() && !(negative && hasNegative))
+    if (parsed.blank[0] && !(negative && hasNegative))
         return floatToStr(value);
 
     const int index = negative && hasNegative ? 1 : 0;
-    const Section sec = parseSection(sections[index]);
+    const Section& sec = sections[index];
     const Decimal rounded = roundForSection(sec, absValue);
     if (rounded.isZero()) {
         // Zero never shows a sign; the zero section wins when there is one.
         if (hasZero)
-            return renderSection(parseSection(sections[2]), Decimal{}, false, *this);
+            return renderSection(sections[2], Decimal{}, false, *this);
         if (index == 0)
             return renderSection(sec, Decimal{}, false, *this);
-        if (sections[0].isEmpty())
+        if (parsed.blank[0])
             return floatToStr(0.0);
-        return renderSection(parseSection(sections[0]), Decimal{}, false, *this);
+        return renderSection(sections[0], Decimal{}, false, *this);
     }
     return renderSection(sec, rounded, negative && index == 0, *this);
 }

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,17 @@ QPointF scaled(const QPointF& p)
     return p * kFontUnitsPerMm;
 }
 
-QRectF scaled(const QRectF& r)
+// Qt's layout of a line in a box, which a computed point matches, sets a
+// line holding glyphs of a fallback font by that font's ascent, and control
+// characters as blanks: texts beyond Latin-1 keep the box layout.
+bool paintsAtOrigin(const QString& text)
 {
-    return QRectF(r.x() * kFontUnitsPerMm, r.y() * kFontUnitsPerMm,
-                  r.width() * kFontUnitsPerMm, r.height() * kFontUnitsPerMm);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u > 0xff)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,33 +59,45 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm)
         return pen;
     };
 
+    // Setting a font or a pen costs more than most texts: only on a change.
+    const TextStyle* fontStyle = nullptr;
+    std::optional<QColor> textPen;
     for (const DrawCommand& c : page.commands) {
         switch (c.kind) {
         case DrawCommand::Kind::Text: {
-            painter.setFont(fontFor(c.font));
-            painter.setPen(c.font.color);
-            const QRectF r = scaled(c.rect);
-            const int flags = int(c.alignment) | Qt::TextSingleLine | Qt::TextDontClip;
+            if (!fontStyle || !(*fontStyle == c.font)) {
+                painter.setFont(fontFor(c.font));
+                fontStyle = &c.font;
+            }
+            if (textPen != c.font.color) {
+                painter.setPen(c.font.color);
+                textPen = c.font.color;
+            }
+            const QRectF r = toFontUnits(c.rect);
             if (c.clip) {
                 painter.save();
                 painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(r, flags, c.text);
-                painter.restore();
-            } else {
-                painter.drawText(r, flags, c.text);
             }
+            if (paintsAtOrigin(c.text))
+                painter.drawText(textOrigin(c.text, c.font, r, c.alignment), c.text);
+            else
+                painter.drawText(r, int(c.alignment) | Qt::TextSingleLine | Qt::TextDontClip, c.text);
+            if (c.clip)
+                painter.restore();
             break;
         }
         case DrawCommand::Kind::Line:
             if (c.penWidth <= 0.0)
                 break;
             painter.setPen(penFor(c.penColor, c.penWidth));
+            textPen.reset();
             painter.drawLine(scaled(c.rect.topLeft()), scaled(c.rect.bottomRight()));
             break;
         case DrawCommand::Kind::Rect:
             painter.setPen(c.penWidth > 0.0 ? penFor(c.penColor, c.penWidth) : QPen(Qt::NoPen));
+            textPen.reset();
             painter.setBrush(c.brushColor.isValid() ? QBrush(c.brushColor) : QBrush(Qt::NoBrush));
-            painter.drawRect(scaled(c.rect));
+            painter.drawRect(toFontUnits(c.rect));
             painter.setBrush(Qt::NoBrush);
             break;
         }

@@ -30,7 +30,13 @@ struct TextStyle {
     bool underline = false;
     QColor color = QColor(Qt::black);
 
-    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+    // Painting and measuring look styles up for every text: the family, the
+    // same in most styles of a report, is compared last.
+    friend bool operator==(const TextStyle& a, const TextStyle& b)
+    {
+        return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+            && a.color == b.color && a.family == b.family;
+    }
 };
 
 struct PageSetup {

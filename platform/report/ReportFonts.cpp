@@ -37,36 +37,86 @@ QFont reportFont(const TextStyle& style)
 
 namespace {
 
-// Metrics per style; a report uses a handful of styles.
-const QFontMetricsF& metricsFor(const TextStyle& style)
+// Metrics and measured texts per style; a report uses a handful of styles.
+struct Measures {
+    TextStyle style;
+    std::unique_ptr<QFontMetricsF> metrics;
+    // A report repeats its captions and most of its values (codes, names,
+    // quantities) page after page; measuring a text costs a text layout.
+    QHash<QString, double> advances;
+};
+
+// Enough for the distinct texts of a long report in one style; past it the
+// table starts again, so that memory stays flat over any number of rows.
+constexpr qsizetype kMaxMeasuredTexts = 8192;
+
+Measures& measuresFor(const TextStyle& style)
 {
-    struct Entry {
-        TextStyle style;
-        std::unique_ptr<QFontMetricsF> metrics;
-    };
     // Never destroyed: fonts must not be released after the application is gone.
-    static auto* entries = new std::vector<Entry>;
-    std::vector<Entry>& cache = *entries;
-    for (const Entry& e : cache) {
-        if (e.style == style)
-            return *e.metrics;
+    static auto* entries = new std::vector<Measures>;
+    std::vector<Measures>& cache = *entries;
+    // Texts come in runs of one style.
+    static size_t last = 0;
+    if (last < cache.size() && cache[last].style == style)
+        return cache[last];
+    for (last = 0; last < cache.size(); ++last) {
+        if (cache[last].style == style)
+            return cache[last];
     }
     if (cache.size() > 64)
         cache.clear();
-    cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style))});
-    return *cache.back().metrics;
+    cache.push_back({style, std::make_unique<QFontMetricsF>(reportFont(style)), {}});
+    last = cache.size() - 1;
+    return cache.back();
+}
+
+const QFontMetricsF& metricsFor(const TextStyle& style)
+{
+    return *measuresFor(style).metrics;
+}
+
+// In the fonts' unit.
+double advanceOf(const QString& text, Measures& measures)
+{
+    const auto known = measures.advances.constFind(text);
+    if (known != measures.advances.constEnd())
+        return *known;
+    if (measures.advances.size() >= kMaxMeasuredTexts)
+        measures.advances.clear();
+    const double advance = measures.metrics->horizontalAdvance(text);
+    measures.advances.insert(text, advance);
+    return advance;
 }
 
 } // namespace
 
 double textWidth(const QString& text, const TextStyle& style)
 {
-    return metricsFor(style).horizontalAdvance(text) / kFontUnitsPerMm;
+    return advanceOf(text, measuresFor(style)) / kFontUnitsPerMm;
 }
 
 double lineHeight(const TextStyle& style)
 {
     return metricsFor(style).lineSpacing() / kFontUnitsPerMm;
+}
+
+QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment)
+{
+    Measures& measures = measuresFor(style);
+    const QFontMetricsF& metrics = *measures.metrics;
+    double xoff = 0.0;
+    if (alignment & Qt::AlignRight)
+        xoff = box.width() - advanceOf(text, measures);
+    else if (alignment & Qt::AlignHCenter)
+        xoff = (box.width() - advanceOf(text, measures)) / 2;
+    double yoff = 0.0;
+    if (alignment & Qt::AlignBottom)
+        yoff = box.height() - metrics.height();
+    else if (alignment & Qt::AlignVCenter)
+        yoff = (box.height() - metrics.height()) / 2;
+    // Qt puts a line on a grid of 1/64 of a unit, cutting toward zero.
+    auto onGrid = [](double v) { return std::trunc(v * 64) / 64; };
+    return QPointF(onGrid(box.x() + xoff), onGrid(box.y() + yoff) + metrics.ascent());
 }
 
 QStringList wrapText(const QString& text, const TextStyle& style, double width)

@@ -3,6 +3,8 @@
 #include "platform/report/ReportDefinition.h"
 
 #include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +27,15 @@ QStringList wrapText(const QString& text, const TextStyle& style, double width);
 double textWidth(const QString& text, const TextStyle& style);
 // Distance from one line's top to the next, in mm.
 double lineHeight(const TextStyle& style);
+// A box in millimetres in the fonts' unit, the unit the painter works in.
+inline QRectF toFontUnits(const QRectF& mm)
+{
+    return QRectF(mm.x() * kFontUnitsPerMm, mm.y() * kFontUnitsPerMm, mm.width() * kFontUnitsPerMm,
+                  mm.height() * kFontUnitsPerMm);
+}
+// Where one line of text set in `box` by `alignment` starts its baseline,
+// box and point in the fonts' unit: the very point Qt's own layout of a
+// single line in that box draws it at.
+QPointF textOrigin(const QString& text, const TextStyle& style, const QRectF& box, Qt::Alignment alignment);
 
 } // namespace tavro::report

@@ -4,7 +4,9 @@
 #include "ReportTestSupport.h"
 
 #include "platform/report/PageArchive.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/PdfRenderer.h"
+#include "platform/report/ReportFonts.h"
 #include "platform/report/ReportPrinter.h"
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -379,6 +382,76 @@ TEST_F(OutputTest, PrintDialogSendsAFreshFillToTheArchiveOrPdfChosen)
     EXPECT_TRUE(printWithDialog(&report, PageModel(), 0, nullptr));
     EXPECT_EQ(generations, 4);
     EXPECT_EQ(readArchive(direct).pageCount(), shown.pageCount());
+}
+
+// Texts are painted at points the painter works out; a page looks as it
+// did when Qt laid each text out in its box.
+TEST(PagePainting, TextsLandWhereQtsBoxLayoutPutsThem)
+{
+    TextStyle underlined = arial(13, false, true);
+    underlined.underline = true;
+    underlined.color = QColor(200, 0, 0);
+    const TextStyle styles[] = {arial(8), arial(9, true), underlined};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignTop,
+                                        Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom,
+                                        Qt::AlignLeft | Qt::AlignVCenter};
+    const QString texts[] = {QStringLiteral("12.345,678"), QStringLiteral("Família: MIÚDOS"), QStringLiteral("Peso "),
+                             QStringLiteral("Linha\nquebrada"), QStringLiteral("Ωmega")};
+    Page page;
+    page.size = QSizeF(200, 130);
+    double y = 3.3;
+    for (const TextStyle& style : styles) {
+        for (const QString& text : texts) {
+            double x = 2.7;
+            for (const Qt::Alignment alignment : alignments) {
+                DrawCommand c;
+                c.rect = QRectF(x, y, 36, 7.5);
+                c.text = text;
+                c.font = style;
+                c.alignment = alignment;
+                page.commands.push_back(c);
+                x += 39;
+            }
+            y += 8.1;
+        }
+    }
+    DrawCommand clipped;
+    clipped.rect = QRectF(20.2, y, 9.5, 4);
+    clipped.text = QStringLiteral("99.999.999,99");
+    clipped.alignment = Qt::AlignRight | Qt::AlignTop;
+    clipped.clip = true;
+    page.commands.push_back(clipped);
+
+    const double dotsPerMm = 9.3;
+    auto blank = [&] {
+        QImage image(QSize(int(page.size.width() * dotsPerMm), int(page.size.height() * dotsPerMm)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage painted = blank();
+    {
+        QPainter p(&painted);
+        paintPage(p, page, dotsPerMm);
+    }
+    QImage laidOut = blank();
+    {
+        QPainter p(&laidOut);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.scale(dotsPerMm / kFontUnitsPerMm, dotsPerMm / kFontUnitsPerMm);
+        for (const DrawCommand& c : page.commands) {
+            const QRectF box = toFontUnits(c.rect);
+            p.save();
+            p.setFont(reportFont(c.font));
+            p.setPen(c.font.color);
+            if (c.clip)
+                p.setClipRect(box);
+            p.drawText(box, int(c.alignment) | Qt::TextSingleLine | Qt::TextDontClip, c.text);
+            p.restore();
+        }
+    }
+    EXPECT_TRUE(painted == laidOut);
 }
 
 } // namespace
