@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/lang/Localizer.h"
 #include "platform/settings/Settings.h"
@@ -97,10 +98,8 @@ void TDataModule_Library::DataModuleCreate()
 void TDataModule_Library::Database1AfterConnect(Database& database)
 {
     Query q(database.databaseName());
-    // The role password is a site setting; it goes as a quoted identifier,
-    // as SET ROLE takes no bind variables.
-    q.sql().add(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"")
-                + Settings::value(QStringLiteral("database/role_password")) + QStringLiteral("\""));
+    // The role password is a site setting.
+    q.sql().add(tavro::db::setRoleStatement(u"TAVRO_USER", Settings::value(QStringLiteral("database/role_password"))));
     q.execSQL();
 
     q.sql().clear();

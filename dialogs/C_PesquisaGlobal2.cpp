@@ -1,6 +1,7 @@
 #include "dialogs/C_PesquisaGlobal2.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -23,7 +24,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     dialogs::adopt(*this, dialogs::buildSearchRow(
         Panel1, {QRect(2, 3, 145, 21), QRect(150, 3, 81, 21), QRect(234, 3, 196, 21),
                  QStringList{QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")}
-                     + dialogs::comparisonOperators()}));
+                     + db::comparisonOperators()}));
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
@@ -52,7 +53,7 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2()
 
 QString TF_PesquisaGlobal2::Predicado(const QString& operador, const QString& valor)
 {
-    return dialogs::predicado(operador, valor);
+    return db::predicado(operador, valor);
 }
 
 db::Variant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,

@@ -1,7 +1,7 @@
 #include "dialogs/C_PesquisaGlobal5.h"
 
-#include "forms/SqlMarkers.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -48,7 +48,7 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5()
 
 QString TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& valor)
 {
-    return dialogs::predicado(operador, valor);
+    return db::predicado(operador, valor);
 }
 
 db::Variant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
@@ -56,7 +56,7 @@ db::Variant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int De
 {
     QStringList lines = dialogs::wrappedStatement(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"));
     if (!OrderField.isEmpty())
-        lines.append(QStringLiteral("ORDER BY ") + forms::quotedIdentifier(OrderField.trimmed()));
+        lines.append(QStringLiteral("ORDER BY ") + db::quotedIdentifier(OrderField.trimmed()));
     dialogs::reopenWith(*Query, lines);
     dialogs::bindResultColumns(*DBGrid1, *Query);
     hideRowId();

@@ -2,6 +2,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -138,7 +139,7 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
 
 QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QString& valor)
 {
-    return dialogs::predicado(operador, valor);
+    return db::predicado(operador, valor);
 }
 
 void TF_PesquisaGlobal5Report::resetParametros()

@@ -1,9 +1,8 @@
 #include "dialogs/PesquisaComum.h"
 
-#include "forms/SqlMarkers.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlLines.h"
 #include "platform/db/Errors.h"
+#include "platform/db/SqlLines.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
@@ -22,99 +21,26 @@
 
 namespace tavro::dialogs {
 
-QString sqlStringLiteral(const QString& value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-const QStringList& comparisonOperators()
-{
-    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<"), QStringLiteral("<="),
-                                         QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
-    return comparisons;
-}
-
-QString predicado(const QString& operador, const QString& valor)
-{
-    const QString t = valor.trimmed();
-    if (operador == QLatin1String("Contendo"))
-        return QStringLiteral("LIKE ") + sqlStringLiteral(QLatin1Char('%') + t + QLatin1Char('%')) + QLatin1Char(' ');
-    if (operador == QLatin1String("Iniciado"))
-        return QStringLiteral("LIKE ") + sqlStringLiteral(t + QLatin1Char('%')) + QLatin1Char(' ');
-    if (operador == QLatin1String("Finalizado"))
-        return QStringLiteral("LIKE ") + sqlStringLiteral(QLatin1Char('%') + t) + QLatin1Char(' ');
-    // Only the operators of the list reach a statement; anything else would
-    // be text of the user's choosing.
-    const QString op = comparisonOperators().contains(operador) ? operador : QStringLiteral("=");
-    return op + QLatin1Char(' ') + sqlStringLiteral(t) + QLatin1Char(' ');
-}
-
-qsizetype markerLine(const db::SqlLines& sql, QStringView marker)
-{
-    const qsizetype i = sql.lastIndexContaining(marker);
-    return i < 0 ? 0 : i;
-}
-
-void replaceFilterLine(db::SqlLines& sql, const QString& column, const QString& operador, const QString& value,
-                       CaseChoice choice)
-{
-    const qsizetype w = markerLine(sql, forms::kClausulaWhere);
-    const qsizetype o = markerLine(sql, forms::kClausulaOrderBy);
-    QStringList lines = sql.lines();
-    if (o - w > 0)
-        lines.remove(w, o - w);
-    QString expression;
-    QString v;
-    switch (choice) {
-    case CaseChoice::Upper:
-        expression = QStringLiteral("Upper(") + forms::quotedIdentifier(column) + QLatin1Char(')');
-        v = value.toUpper();
-        break;
-    case CaseChoice::Lower:
-        expression = QStringLiteral("Lower(") + forms::quotedIdentifier(column) + QLatin1Char(')');
-        v = value.toLower();
-        break;
-    case CaseChoice::Exact:
-        expression = forms::quotedIdentifier(column);
-        v = value;
-        break;
-    }
-    lines.insert(w, forms::kClausulaWhere.toString());
-    lines.insert(w + 1, QStringLiteral("WHERE ") + expression + QLatin1Char(' ') + predicado(operador, v));
-    sql.setLines(lines);
-}
-
-CaseChoice CaseChoices::choice() const
+db::CaseChoice CaseChoices::choice() const
 {
     if (maiusculas->isChecked())
-        return CaseChoice::Upper;
+        return db::CaseChoice::Upper;
     if (minusculas->isChecked())
-        return CaseChoice::Lower;
-    return CaseChoice::Exact;
+        return db::CaseChoice::Lower;
+    return db::CaseChoice::Exact;
 }
 
 void filterByWordSearch(db::Query& query, const SearchRow& row, const CaseChoices& cases)
 {
-    replaceFilterLine(query.sql(), row.campo->currentText(), row.operador->currentText(), row.palavra->text(),
-                      cases.choice());
-}
-
-void replaceOrderLine(db::SqlLines& sql, const QString& fieldName)
-{
-    const qsizetype o = markerLine(sql, forms::kClausulaOrderBy);
-    QStringList lines = sql.lines();
-    lines.erase(lines.begin() + std::min(o, lines.size()), lines.end());
-    lines.append(forms::kClausulaOrderBy.toString());
-    lines.append(QStringLiteral("ORDER BY ") + forms::quotedIdentifier(fieldName));
-    sql.setLines(lines);
+    db::SqlLines& sql = query.sql();
+    sql.setLines(db::withFilterLine(sql.lines(), db::filterLine(row.campo->currentText(), row.operador->currentText(),
+                                                                row.palavra->text(), cases.choice())));
 }
 
 void orderByTitle(db::Query& query, const QString& fieldName)
 {
     ui::BusyCursor busy;
-    replaceOrderLine(query.sql(), fieldName);
+    query.sql().setLines(db::orderedByField(query.sql().lines(), fieldName));
     query.open();
 }
 
@@ -155,43 +81,9 @@ void OrdenaConsultaPeloTitulo(ui::DataGrid* grid, const QString& fieldName)
     if (!query)
         return;
     const QStringList previous = query->sql().lines();
-    const QString s = query->sql().text();
     const QList<KeptParam> params = keepParams(*query);
 
-    // Positions as 1-based indexes, 0 when absent.
-    const QString lower = s.toLower();
-    const qsizetype w = lower.indexOf(QLatin1String("where")) + 1;
-    const qsizetype o = lower.indexOf(QLatin1String("order by")) + 1;
-    const qsizetype end = s.endsWith(QLatin1String("\r\n")) ? s.size() - 2 : s.size();
-    // Characters from 1-based `from` up to, not including, 1-based `to`.
-    const auto piece = [&s](qsizetype from, qsizetype to) {
-        return to > from ? s.mid(from - 1, to - from) : QString();
-    };
-    QString head = s;
-    QString filter;
-    QString order;
-    if (w > 0 && o == 0) {
-        filter = piece(w + 6, end + 1);
-        head = s.left(w - 1);
-    } else if (w == 0 && o > 0) {
-        order = piece(o + 9, end + 1);
-        head = s.left(o - 1);
-    } else if (w > 0 && o > 0) {
-        filter = piece(w + 6, o);
-        order = piece(o + 9, end + 1);
-        head = s.left(w - 1);
-    }
-
-    QString statement = head;
-    if (!filter.isEmpty())
-        statement += QStringLiteral(" where ") + filter.trimmed();
-    const QString q = forms::quotedIdentifier(fieldName);
-    const QString direction = s.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
-                                  ? QStringLiteral(" DESC /* ORDER DESC */")
-                                  : QStringLiteral(" ASC /* ORDER ASC */");
-    if (order != q)
-        statement += QStringLiteral(" order by ") + q + direction;
-
+    const QString statement = db::reorderedStatement(query->sql().text(), fieldName);
     query->sql().setLines({statement});
     restoreParams(*query, params);
     try {
@@ -282,7 +174,7 @@ SearchRowPlaces localizaRowPlaces()
 {
     return {QRect(2, 8, 145, 21), QRect(152, 8, 81, 21), QRect(237, 7, 196, 21),
             QStringList{QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo")}
-                + comparisonOperators()};
+                + db::comparisonOperators()};
 }
 
 SearchRow buildSearchRow(QWidget* parent, const SearchRowPlaces& places)
@@ -393,7 +285,7 @@ void connectSearchActions(QDialog* dialog, const ToolStrip& strip, const SearchM
 
 QStringList wrappedStatement(const QString& head, const QString& sql, const QString& tail)
 {
-    return {head, sql, tail, forms::kClausulaWhere.toString(), forms::kClausulaOrderBy.toString()};
+    return {head, sql, tail, db::kClausulaWhere.toString(), db::kClausulaOrderBy.toString()};
 }
 
 void reopenWith(db::Query& query, const QStringList& lines)

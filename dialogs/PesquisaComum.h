@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/SqlText.h"
 #include "platform/db/Variant.h"
 
 #include <QColor>
@@ -19,7 +20,6 @@ class QWidget;
 
 namespace tavro::db {
 class Query;
-class SqlLines;
 }
 namespace tavro::ui {
 class DataGrid;
@@ -34,21 +34,6 @@ enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 // Pieces shared by the search dialogs.
 namespace tavro::dialogs {
 
-// `value` as a string literal: in single quotes, each single quote doubled.
-// The word typed by the user reaches a statement only this way.
-QString sqlStringLiteral(const QString& value);
-
-// "=", "<", "<=", ">", ">=", "<>": the operators that go into a statement as
-// they are; every operator list ends with them.
-const QStringList& comparisonOperators();
-
-// The predicate of a word search: LIKE for "Contendo", "Iniciado" and
-// "Finalizado", else the operator itself, then the trimmed value as a literal
-// and one trailing blank.
-QString predicado(const QString& operador, const QString& valor);
-
-enum class CaseChoice { Upper, Lower, Exact };
-
 // The word search's controls: column, operator and word.
 struct SearchRow {
     QComboBox* campo = nullptr;
@@ -62,29 +47,16 @@ struct CaseChoices {
     QRadioButton* minusculas = nullptr;
     QRadioButton* identico = nullptr;
 
-    CaseChoice choice() const;
+    db::CaseChoice choice() const;
 };
 
-// Replaces the filter line after the WHERE marker with "WHERE <column> <predicate>";
-// the column is quoted as an identifier and wrapped in Upper/Lower by the case
-// choice, which also applies to the value. The ORDER BY marker and its order
-// line stay.
-void replaceFilterLine(db::SqlLines& sql, const QString& column, const QString& operador, const QString& value,
-                       CaseChoice choice);
-
-// replaceFilterLine from what the user set in the search controls.
+// The search's filter rewrite (db::withFilterLine) from what the user set in
+// the search controls.
 void filterByWordSearch(db::Query& query, const SearchRow& row, const CaseChoices& cases);
 
-// Replaces everything from the ORDER BY marker on with the marker and an
-// ascending order by `fieldName`; the filter line stays.
-void replaceOrderLine(db::SqlLines& sql, const QString& fieldName);
-
-// replaceOrderLine for a title click, under the busy cursor, then opens the
-// query.
+// The title click's ordering rewrite (db::orderedByField) under the busy
+// cursor, then opens the query.
 void orderByTitle(db::Query& query, const QString& fieldName);
-
-// Index of the last line holding `marker`, or 0 when none does.
-qsizetype markerLine(const db::SqlLines& sql, QStringView marker);
 
 // Reorders the query behind `grid` by `fieldName`, rewriting the whole
 // statement text: the order clause goes, the filter stays, and clicking the

@@ -1,7 +1,7 @@
 #include "forms/C_Consult_Form5.h"
 
-#include "forms/SqlMarkers.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"
@@ -84,6 +84,6 @@ void TF_Consult_Form5::B_LocalizaClick()
 void TF_Consult_Form5::CliqueTitulo(tavro::db::Query& query, const QString& fieldName)
 {
     tavro::ui::BusyCursor busy;
-    tavro::forms::setOrderByField(query.sql(), fieldName);
+    query.sql().setLines(tavro::db::orderedByField(query.sql().lines(), fieldName));
     query.open();
 }

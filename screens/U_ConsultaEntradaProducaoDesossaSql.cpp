@@ -1,8 +1,7 @@
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include "platform/db/Query.h"
-
-#include <QLocale>
+#include "platform/db/SqlText.h"
 
 namespace ConsultaEntradaProducaoDesossaSql {
 
@@ -17,20 +16,6 @@ QStringList lines(const char* text)
     while (!result.isEmpty() && result.last().trimmed().isEmpty())
         result.removeLast();
     return result;
-}
-
-// Number literal for the dialog statement: always a point as decimal mark,
-// so that no locale can split one value into two arguments of the DECODE.
-QString numberLiteral(double value)
-{
-    return QLocale::c().toString(value, 'g', 15);
-}
-
-QString quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 } // namespace
@@ -1171,13 +1156,16 @@ select /*PRG #6519*/ y.*,
 
 QString SpeedButton6Click(const OrderLookupFilters& filters)
 {
-    const QString empresa = numberLiteral(filters.codigoEmpresa);
-    const QString linha = numberLiteral(filters.idLinhaProducao);
-    const QString familia = numberLiteral(filters.codigoFamilia);
+    // Numbers with a point as decimal mark: no locale may split one value
+    // into two arguments of the DECODE.
+    const QString empresa = tavro::db::sqlNumberLiteral(filters.codigoEmpresa);
+    const QString linha = tavro::db::sqlNumberLiteral(filters.idLinhaProducao);
+    const QString familia = tavro::db::sqlNumberLiteral(filters.codigoFamilia);
     return QString::fromUtf8("SELECT /*PRG #6519*/ t.ID_TABELA_PCP \"Número da OP\", t.DESCRICAO \"Descrição\""
                              " FROM tavro_pcp.tabela_pcp t, tavro_pcp.familia f "
                              " WHERE t.id_Familia = f.id_familia (+) AND t.Data_Programacao BETWEEN ")
-        + quoted(filters.dataInicial) + QLatin1String(" AND ") + quoted(filters.dataFinal)
+        + tavro::db::sqlStringLiteral(filters.dataInicial) + QLatin1String(" AND ")
+        + tavro::db::sqlStringLiteral(filters.dataFinal)
         + QLatin1String("    AND t.codigo_empresa IN (SELECT * FROM tavro.empresas_permitidas)   ")
         + QLatin1String("    AND t.codigo_empresa = decode(") + empresa + QLatin1String(",0,t.codigo_empresa,")
         + empresa + QLatin1String(")   ")

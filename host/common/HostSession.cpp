@@ -2,8 +2,8 @@
 
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/Variant.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/settings/Settings.h"
@@ -31,11 +31,8 @@ void openPlantDatabase(db::Database& database, const QString& path, const QStrin
 void prepareSession(db::Database& database, int company, double clockOffsetHours)
 {
     db::BackendConnection& backend = database.session()->backend();
-    const QString rolePassword = Settings::value(QStringLiteral("database/role_password"));
-    // The password goes into the statement as a quoted identifier.
-    if (rolePassword.contains(QLatin1Char('"')))
-        throw db::Error(QStringLiteral("A senha do papel não pode conter aspas duplas."));
-    backend.execute(QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+    backend.execute(db::setRoleStatement(u"TAVRO_USER", Settings::value(QStringLiteral("database/role_password"))),
+                    {});
     backend.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
     backend.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
                     {{QStringLiteral("empresa"), db::Variant::fromDouble(company)}});

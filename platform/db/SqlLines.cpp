@@ -36,13 +36,4 @@ void SqlLines::setText(const QString& text)
     changed();
 }
 
-qsizetype SqlLines::lastIndexContaining(QStringView marker) const
-{
-    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
-        if (m_lines.at(i).contains(marker))
-            return i;
-    }
-    return -1;
-}
-
 } // namespace tavro::db

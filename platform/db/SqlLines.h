@@ -8,8 +8,8 @@
 namespace tavro::db {
 
 // A statement held as a list of lines that code edits line by line (around
-// the marker comments). Every change notifies the owner, which closes its
-// query. A line may itself hold line breaks.
+// the marker comments, see SqlText). Every change notifies the owner, which
+// closes its query. A line may itself hold line breaks.
 class SqlLines {
 public:
     explicit SqlLines(std::function<void()> onChange = {}) : m_onChange(std::move(onChange)) {}
@@ -31,9 +31,6 @@ public:
     QString text() const;
     // Splits at line breaks (CR LF, LF or CR).
     void setText(const QString& text);
-
-    // Index of the last line containing `marker` (case as written), or -1.
-    qsizetype lastIndexContaining(QStringView marker) const;
 
 private:
     void changed() { if (m_onChange) m_onChange(); }

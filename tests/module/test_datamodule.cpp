@@ -122,17 +122,28 @@ TEST_F(DataModuleTest, OpeningFromParametersSetsRoleLanguageSettingsAndCompany)
 
 TEST_F(DataModuleTest, RefusedRoleStopsTheSequenceAndLeavesTheConnectionOpen)
 {
-    env.set("TAVRO_DATABASE_ROLE_PASSWORD", QStringLiteral("errada"));
-    auto dm = create();
-    try {
-        GetUsuario();
-        ADD_FAILURE() << "the role was granted";
-    } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01979"))) << e.what();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("errada")));
+    const struct {
+        const char* rolePassword;
+        const char* message; // its beginning
+    } cases[] = {
+        {"errada", "ORA-01979"},
+        // A double quote would end the quoted password and let the rest into the statement.
+        {"errada\" IDENTIFIED BY \"s3nh@ do papel", "A senha do papel não pode conter aspas duplas."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rolePassword);
+        env.set("TAVRO_DATABASE_ROLE_PASSWORD", QString::fromUtf8(c.rolePassword));
+        auto dm = create();
+        try {
+            GetUsuario();
+            ADD_FAILURE() << "the role was granted";
+        } catch (const tavro::db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("errada")));
+        }
+        EXPECT_TRUE(dm->Database1->isOpen());
+        EXPECT_TRUE(sessionCompany(*dm->Database1).isNull()); // no company call
     }
-    EXPECT_TRUE(dm->Database1->isOpen());
-    EXPECT_TRUE(sessionCompany(*dm->Database1).isNull()); // no company call
 }
 
 TEST_F(DataModuleTest, AdoptedSessionRunsNoConnectTimeStatements)

@@ -4,6 +4,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
@@ -251,9 +252,7 @@ private:
     QHash<QString, ColumnClass> loadTable(const QString& table) const
     {
         QHash<QString, ColumnClass> columns;
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted).toUtf8();
+        const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quotedIdentifier(table) + u')').toUtf8();
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/OracleTranslator.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/sqlite/OracleParser.h"
 
 #include <sqlite3.h>
@@ -44,17 +45,11 @@ bool isSqliteKeyword(const QString& name)
     return sqlite3_keyword_check(utf8.constData(), static_cast<int>(utf8.size())) != 0;
 }
 
-QString quoted(QString name)
-{
-    name.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + name + u'"';
-}
-
 // Plain names stay bare; names SQLite would read as keywords, or that hold
 // other characters, are quoted.
 QString sqlName(const QString& name)
 {
-    return isPlainName(name) && !isSqliteKeyword(name) ? name : quoted(name);
+    return isPlainName(name) && !isSqliteKeyword(name) ? name : quotedIdentifier(name);
 }
 
 QString sqlName(const Ident& ident)
@@ -319,7 +314,7 @@ QString Translator::tableName(const std::vector<Ident>& name, bool creating) con
     if (name.size() == 1)
         return sqlName(name.front());
     if (name.size() == 2 && m_schema.isSchema(name.front().text))
-        return quoted(name[0].text + u'.' + name[1].text);
+        return quotedIdentifier(name[0].text + u'.' + name[1].text);
     if (creating && name.size() == 2)
         fail(QStringLiteral("ORA-01918: user '%1' does not exist").arg(name.front().text));
     fail("ORA-00942: table or view does not exist");
@@ -745,7 +740,7 @@ QString Translator::select(const Select& s, const Scope* outer, const std::vecto
             }
             continue;
         }
-        items.append(expr(e, scope) + QStringLiteral(" AS ") + quoted(outputName(item, scope)));
+        items.append(expr(e, scope) + QStringLiteral(" AS ") + quotedIdentifier(outputName(item, scope)));
     }
 
     QString out = QStringLiteral("SELECT ");
@@ -1086,16 +1081,14 @@ QString Translator::column(const Expr& e, const Scope& scope)
         if (const ScopeItem* item = findTable(parts[0], parts[1], scope))
             return item->ref + u'.' + columnName(parts[2]);
         if (m_schema.isSchema(parts[0].text))
-            return quoted(parts[0].text + u'.' + parts[1].text) + u'.' + columnName(parts[2]);
+            return quotedIdentifier(parts[0].text + u'.' + parts[1].text) + u'.' + columnName(parts[2]);
     }
     fail(invalidIdentifier(parts));
 }
 
 QString Translator::routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope)
 {
-    QString literal = name;
-    literal.replace(u'\'', QStringLiteral("''"));
-    QString text = QStringLiteral("ora_call('") + literal + u'\'';
+    QString text = QStringLiteral("ora_call(") + sqlStringLiteral(name);
     for (const ExprPtr& arg : args)
         text += QStringLiteral(", ") + expr(*arg, scope);
     return text + u')';
