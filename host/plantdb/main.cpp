@@ -33,10 +33,9 @@ const char kUsage[] =
     "       tavro-plantdb schema FILE [--force]\n"
     "       tavro-plantdb fixture FILE [--force]\n";
 
-int usage(const QString& problem = {})
+int usage(const QString& problem)
 {
-    if (!problem.isEmpty())
-        std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(problem));
+    std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(problem));
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -55,12 +54,18 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() < 2)
-        return usage();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.isEmpty())
+        return usage(QStringLiteral("no command given"));
     const QString command = args.takeFirst();
-    const QString path = args.takeFirst();
     if (command != u"create" && command != u"schema" && command != u"fixture")
         return usage(QStringLiteral("unknown command %1").arg(command));
+    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
+        return usage(QStringLiteral("%1 needs the database FILE").arg(command));
+    const QString path = args.takeFirst();
 
     plantdb::PlantOptions options;
     // The plant's demo user is the user the host and the tools log on as.
@@ -74,6 +79,8 @@ int main(int argc, char* argv[])
         }
         const bool takesValue = option == u"--scale" || option == u"--seed" || option == u"--start"
             || option == u"--demo-user";
+        if (!option.startsWith(QLatin1Char('-')))
+            return usage(QStringLiteral("unexpected argument %1").arg(option));
         if (!takesValue || command != u"create")
             return usage(QStringLiteral("unknown option %1").arg(option));
         if (args.isEmpty())

@@ -1,6 +1,7 @@
 #include "host/tavro-batch/BatchOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tavro::batch {
@@ -103,6 +104,9 @@ BatchOptions parseBatchOptions(const QStringList& arguments)
         throw UsageError(QStringLiteral("--database é obrigatório"));
     o.user = parser.value(QStringLiteral("user"));
     o.settingsFile = parser.value(QStringLiteral("settings"));
+    // A settings file that is not there would leave the run on other settings unnoticed.
+    if (parser.isSet(QStringLiteral("settings")) && !QFileInfo(o.settingsFile).isFile())
+        throw UsageError(QStringLiteral("--settings: arquivo não encontrado: %1").arg(o.settingsFile));
 
     const QString tab = parser.value(QStringLiteral("tab")).trimmed().toLower();
     bool known = false;
@@ -148,6 +152,8 @@ BatchOptions parseBatchOptions(const QStringList& arguments)
     o.gridPngFile = parser.value(QStringLiteral("grid-png"));
     o.pdfFile = parser.value(QStringLiteral("pdf"));
     o.archiveFile = parser.value(QStringLiteral("archive"));
+    if (o.csvFile.isEmpty() && o.gridPngFile.isEmpty() && o.pdfFile.isEmpty() && o.archiveFile.isEmpty())
+        throw UsageError(QStringLiteral("nenhuma saída pedida: use --csv, --grid-png, --pdf ou --archive"));
     if (o.tab == BatchTab::Ordens && !(o.pdfFile.isEmpty() && o.archiveFile.isEmpty()))
         throw UsageError(QStringLiteral("a aba ordens não tem relatório: --pdf e --archive não valem com ela"));
     return o;

@@ -28,7 +28,7 @@ struct BatchOptions {
     bool perWeighing = false;
     std::optional<qint64> order; // orders tab only
 
-    // Outputs; none asked is allowed (the run then only checks the search).
+    // Outputs; at least one is asked for.
     QString csvFile;
     QString gridPngFile;
     // The tab's report, printed through the preview into these files

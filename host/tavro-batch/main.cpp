@@ -4,6 +4,7 @@
 // filters and runs the search of one tab as a user would, and writes the
 // tab's list as CSV and a picture of the screen.
 
+#include "host/common/PlatformChatter.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/BatchRun.h"
 #include "platform/settings/Settings.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
         return batch::kExitUsage;
     }
 
+    host::muteOffscreenPlatformWarnings();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));

@@ -4,6 +4,7 @@
 // deboning production query screen.
 
 #include "forms/U_Preview.h"
+#include "host/common/PlatformChatter.h"
 #include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
@@ -22,6 +23,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -73,6 +77,104 @@ void createDemoPlant(const QString& path, const QString& user)
     }
 }
 
+// What the command line asks for; everything on it is checked before any
+// window or database is touched.
+struct HostOptions {
+    QString database; // empty: the setting database/server, else the demo plant
+    QString user;
+    std::optional<int> language; // empty: the setting host/language
+    std::optional<int> company;  // empty: the setting host/default_company
+    double clockOffset = 0;
+    bool modeless = false;
+    int screens = 1;
+    QString settingsFile;
+    QString viewArchive;
+};
+
+// A command line that cannot be run; the text says why.
+struct UsageError {
+    QString message;
+};
+
+QList<QCommandLineOption> optionList()
+{
+    return {
+        {QStringLiteral("database"), QStringLiteral("Plant database file (created with the demo plant when missing)."), QStringLiteral("FILE")},
+        {QStringLiteral("user"), QStringLiteral("Database user (setting database/user, DEMO by default)."), QStringLiteral("NAME")},
+        {QStringLiteral("language"), QStringLiteral("Language number: 1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("N")},
+        {QStringLiteral("company"), QStringLiteral("Company set for the session."), QStringLiteral("N")},
+        {QStringLiteral("clock-offset"), QStringLiteral("Hours added to the database server's clock."), QStringLiteral("HOURS")},
+        {QStringLiteral("modeless"), QStringLiteral("Open the screens modelessly.")},
+        {QStringLiteral("screens"), QStringLiteral("How many screens to open."), QStringLiteral("N")},
+        {QStringLiteral("settings"), QStringLiteral("Settings file to read instead of the usual ones."), QStringLiteral("FILE")},
+        {QStringLiteral("view-archive"), QStringLiteral("Show a report's page archive (.raf) in the preview window."), QStringLiteral("FILE")},
+    };
+}
+
+QString usage()
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Host of the deboning production query module"));
+    parser.addOptions(optionList());
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+    return QStringLiteral("usage: tavro-host [options]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+}
+
+int wholeNumber(const QCommandLineParser& parser, const QString& name, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = parser.value(name).trimmed().toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        throw UsageError{QStringLiteral("--%1: número inválido: %2").arg(name, parser.value(name))};
+    return value;
+}
+
+// `arguments` without the program name.
+HostOptions parseOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addOptions(optionList());
+    if (!parser.parse(QStringList{QStringLiteral("tavro-host")} + arguments))
+        throw UsageError{parser.errorText()};
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError{QStringLiteral("argumento inesperado: %1").arg(parser.positionalArguments().first())};
+
+    HostOptions o;
+    auto file = [&](const char* name) {
+        const QString key = QString::fromLatin1(name);
+        if (parser.isSet(key) && parser.value(key).trimmed().isEmpty())
+            throw UsageError{QStringLiteral("--%1: falta o nome do arquivo").arg(key)};
+        return parser.value(key);
+    };
+    o.database = file("database");
+    o.user = parser.value(QStringLiteral("user"));
+    if (parser.isSet(QStringLiteral("language"))) {
+        bool ok = false;
+        const int language = parser.value(QStringLiteral("language")).trimmed().toInt(&ok);
+        if (!ok || language < 1 || language > 3)
+            throw UsageError{QStringLiteral("--language: use 1, 2 ou 3: %1").arg(parser.value(QStringLiteral("language")))};
+        o.language = language;
+    }
+    if (parser.isSet(QStringLiteral("company")))
+        o.company = wholeNumber(parser, QStringLiteral("company"), 1, std::numeric_limits<int>::max());
+    if (parser.isSet(QStringLiteral("clock-offset"))) {
+        bool ok = false;
+        o.clockOffset = parser.value(QStringLiteral("clock-offset")).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(o.clockOffset))
+            throw UsageError{QStringLiteral("--clock-offset: número de horas inválido: %1")
+                                 .arg(parser.value(QStringLiteral("clock-offset")))};
+    }
+    o.modeless = parser.isSet(QStringLiteral("modeless"));
+    if (parser.isSet(QStringLiteral("screens")))
+        o.screens = wholeNumber(parser, QStringLiteral("screens"), 1, 100);
+    o.settingsFile = file("settings");
+    // A settings file that is not there would leave the host on other settings unnoticed.
+    if (!o.settingsFile.isEmpty() && !QFileInfo(o.settingsFile).isFile())
+        throw UsageError{QStringLiteral("--settings: arquivo não encontrado: %1").arg(o.settingsFile)};
+    o.viewArchive = file("view-archive");
+    return o;
+}
+
 // A page archive in the preview window; a damaged or foreign file is
 // refused with the reader's message.
 void viewArchive(const QString& fileName)
@@ -82,20 +184,17 @@ void viewArchive(const QString& fileName)
     preview.Execute(std::move(pages));
 }
 
-int run(QApplication& app, const QCommandLineParser& options)
+int run(QApplication& app, const HostOptions& options)
 {
-    const QString path = options.isSet(QStringLiteral("database")) ? options.value(QStringLiteral("database"))
-                                                                    : defaultDatabasePath();
-    const QString user = host::sessionUser(options.value(QStringLiteral("user")));
-    auto option = [&](const char* name, const QString& fallback) {
-        const QString key = QString::fromLatin1(name);
-        return options.isSet(key) ? options.value(key) : fallback;
-    };
-    const int language = option("language", Settings::value(QStringLiteral("host/language"), QStringLiteral("1"))).toInt();
-    const int company = option("company", Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1"))).toInt();
-    const double clockOffset = option("clock-offset", QStringLiteral("0")).toDouble();
-    const bool modeless = options.isSet(QStringLiteral("modeless"));
-    const int screens = std::max(1, option("screens", QStringLiteral("1")).toInt());
+    const QString path = options.database.isEmpty() ? defaultDatabasePath() : options.database;
+    const QString user = host::sessionUser(options.user);
+    const int language = options.language.value_or(
+        Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt());
+    const int company = options.company.value_or(
+        Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt());
+    const double clockOffset = options.clockOffset;
+    const bool modeless = options.modeless;
+    const int screens = options.screens;
 
     if (!QFileInfo::exists(path))
         createDemoPlant(path, user);
@@ -153,31 +252,32 @@ int run(QApplication& app, const QCommandLineParser& options)
 
 int main(int argc, char** argv)
 {
+    // The command line is read before any display is needed.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::printf("%s", qPrintable(usage()));
+        return 0;
+    }
+    HostOptions options;
+    try {
+        options = parseOptions(arguments);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "tavro-host: %s\n%s", qPrintable(e.message), qPrintable(usage()));
+        return 2;
+    }
+
+    host::muteOffscreenPlatformWarnings();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
-
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Host of the deboning production query module"));
-    options.addHelpOption();
-    options.addOptions({
-        {QStringLiteral("database"), QStringLiteral("Plant database file (created with the demo plant when missing)."), QStringLiteral("FILE")},
-        {QStringLiteral("user"), QStringLiteral("Database user (setting database/user, DEMO by default)."), QStringLiteral("NAME")},
-        {QStringLiteral("language"), QStringLiteral("Language number: 1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("N")},
-        {QStringLiteral("company"), QStringLiteral("Company set for the session."), QStringLiteral("N")},
-        {QStringLiteral("clock-offset"), QStringLiteral("Hours added to the database server's clock."), QStringLiteral("HOURS")},
-        {QStringLiteral("modeless"), QStringLiteral("Open the screens modelessly.")},
-        {QStringLiteral("screens"), QStringLiteral("How many screens to open."), QStringLiteral("N")},
-        {QStringLiteral("settings"), QStringLiteral("Settings file to read instead of the usual ones."), QStringLiteral("FILE")},
-        {QStringLiteral("view-archive"), QStringLiteral("Show a report's page archive (.raf) in the preview window."), QStringLiteral("FILE")},
-    });
-    options.process(app);
-    if (options.isSet(QStringLiteral("settings")))
-        Settings::setFiles({options.value(QStringLiteral("settings"))});
+    if (!options.settingsFile.isEmpty())
+        Settings::setFiles({options.settingsFile});
 
     try {
-        if (options.isSet(QStringLiteral("view-archive"))) {
-            viewArchive(options.value(QStringLiteral("view-archive")));
+        if (!options.viewArchive.isEmpty()) {
+            viewArchive(options.viewArchive);
             return 0;
         }
         return run(app, options);

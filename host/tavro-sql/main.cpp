@@ -4,16 +4,18 @@
 
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using namespace tavro::db;
@@ -95,18 +97,81 @@ QString cellText(const BackendCursor& cursor, int column)
     return QString();
 }
 
-void printResult(BackendCursor& cursor, QTextStream& out)
+// A query's CSV, held back until its last row is read: a query that fails
+// half way prints nothing but its message. A large result goes to a
+// temporary file rather than to memory.
+class ResultText {
+public:
+    void append(const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        if (m_spill) {
+            m_spill->write(bytes);
+            return;
+        }
+        m_memory += bytes;
+        if (m_memory.size() > kSpillAt) {
+            auto spill = std::make_unique<QTemporaryFile>();
+            if (spill->open() && spill->write(m_memory) == m_memory.size()) {
+                m_spill = std::move(spill);
+                m_memory.clear();
+            }
+        }
+    }
+
+    void writeTo(std::FILE* out)
+    {
+        if (!m_spill) {
+            std::fwrite(m_memory.constData(), 1, static_cast<size_t>(m_memory.size()), out);
+            return;
+        }
+        m_spill->seek(0);
+        while (!m_spill->atEnd()) {
+            const QByteArray chunk = m_spill->read(1 << 20);
+            if (chunk.isEmpty())
+                break;
+            std::fwrite(chunk.constData(), 1, static_cast<size_t>(chunk.size()), out);
+        }
+    }
+
+private:
+    static constexpr qsizetype kSpillAt = 16 << 20;
+    QByteArray m_memory;
+    std::unique_ptr<QTemporaryFile> m_spill;
+};
+
+void readResult(BackendCursor& cursor, ResultText& out)
 {
     QStringList header;
     for (int i = 0; i < cursor.columnCount(); ++i)
         header.append(csvField(cursor.column(i).name));
-    out << header.join(QLatin1Char(',')) << "\r\n";
+    out.append(header.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
     while (cursor.next()) {
         QStringList row;
         for (int i = 0; i < cursor.columnCount(); ++i)
             row.append(csvField(cellText(cursor, i)));
-        out << row.join(QLatin1Char(',')) << "\r\n";
+        out.append(row.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
     }
+}
+
+// What a data change reports: "1 row inserted.", as Oracle's tools word it.
+QString rowsChanged(const QString& statement, qint64 rows)
+{
+    static const struct {
+        const char* keyword;
+        const char* done;
+    } kinds[] = {{"INSERT", "inserted"}, {"UPDATE", "updated"}, {"DELETE", "deleted"}};
+    const std::vector<Token> tokens = tokenizeSql(statement);
+    if (tokens.empty() || tokens.front().kind != TokenKind::Identifier)
+        return QString();
+    const QStringView first = tokens.front().text(statement);
+    for (const auto& k : kinds) {
+        if (first.compare(QLatin1String(k.keyword), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("%1 %2 %3.")
+                .arg(rows)
+                .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), QLatin1String(k.done));
+    }
+    return QString();
 }
 
 ParamValue parseBind(const QString& arg, const QString& kind)
@@ -213,8 +278,6 @@ int main(int argc, char** argv)
         statements = splitSqlScript(QString::fromUtf8(in.readAll()));
     }
 
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
     try {
         EmbeddedConnection::Options options;
         options.path = database;
@@ -223,19 +286,33 @@ int main(int argc, char** argv)
         std::unique_ptr<EmbeddedConnection> connection = EmbeddedConnection::open(options);
         bool printedResult = false;
         for (const ScriptStatement& s : statements) {
-            if (connection->returnsRows(s.text)) {
-                std::unique_ptr<BackendCursor> cursor = connection->openCursor(s.text, binds);
-                if (printedResult)
-                    out << "\r\n";
-                printResult(*cursor, out);
-                printedResult = true;
-            } else {
-                connection->execute(s.text, binds);
+            try {
+                if (connection->returnsRows(s.text)) {
+                    ResultText result;
+                    {
+                        std::unique_ptr<BackendCursor> cursor = connection->openCursor(s.text, binds);
+                        readResult(*cursor, result);
+                    }
+                    if (printedResult)
+                        std::fputs("\r\n", stdout);
+                    result.writeTo(stdout);
+                    std::fflush(stdout);
+                    printedResult = true;
+                } else {
+                    const qint64 rows = connection->execute(s.text, binds);
+                    const QString report = rowsChanged(s.text, rows);
+                    if (!report.isEmpty())
+                        std::cerr << report.toStdString() << '\n';
+                }
+            } catch (const Error& e) {
+                // A script's statement is named by the line it starts on.
+                if (haveStatement)
+                    throw;
+                throw Error(QStringLiteral("line %1: %2").arg(s.line).arg(e.message()));
             }
-            out.flush();
         }
     } catch (const Error& e) {
-        out.flush();
+        std::fflush(stdout);
         std::cerr << e.message().toStdString() << '\n';
         return 1;
     }

@@ -11,7 +11,8 @@ namespace {
 
 QStringList base(const QStringList& more = {})
 {
-    return QStringList{"--database", "plant.db", "--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026"}
+    return QStringList{"--database", "plant.db", "--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026",
+                       "--csv", "out.csv"}
         + more;
 }
 
@@ -29,8 +30,9 @@ TEST(BatchOptions, DefaultsOfTheFilters)
     EXPECT_EQ(o.format, QLatin1Char('S'));
     EXPECT_FALSE(o.perWeighing);
     EXPECT_FALSE(o.order.has_value());
-    EXPECT_TRUE(o.csvFile.isEmpty());
+    EXPECT_TRUE(o.settingsFile.isEmpty()); // the usual settings files
     EXPECT_TRUE(o.gridPngFile.isEmpty());
+    EXPECT_TRUE(o.pdfFile.isEmpty());
 }
 
 TEST(BatchOptions, EveryOptionGiven)
@@ -71,18 +73,20 @@ TEST(BatchOptions, RefusedCommandLines)
         const char* what;
         QStringList arguments;
     } cases[] = {
-        {"no database", {"--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026"}},
-        {"no tab", {"--database", "p.db", "--from", "10/11/2026", "--to", "13/11/2026"}},
-        {"unknown tab", {"--database", "p.db", "--tab", "estoque", "--from", "10/11/2026", "--to", "13/11/2026"}},
-        {"no final date", {"--database", "p.db", "--tab", "entrada", "--from", "10/11/2026"}},
+        {"no database", {"--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026", "--csv", "o.csv"}},
+        {"no tab", {"--database", "p.db", "--from", "10/11/2026", "--to", "13/11/2026", "--csv", "o.csv"}},
+        {"unknown tab", {"--database", "p.db", "--tab", "estoque", "--from", "10/11/2026", "--to", "13/11/2026", "--csv", "o.csv"}},
+        {"no final date", {"--database", "p.db", "--tab", "entrada", "--from", "10/11/2026", "--csv", "o.csv"}},
         {"date in another shape", base({"--from", "2026-11-10"})},
         {"format other than A or S", base({"--format", "X"})},
         {"negative line", base({"--line", "-1"})},
         {"family not a number", base({"--family", "dez"})},
         {"order on a list tab", base({"--order", "100"})},
-        {"orders tab without order", {"--database", "p.db", "--tab", "ordens", "--from", "10/11/2026", "--to", "13/11/2026"}},
+        {"orders tab without order", {"--database", "p.db", "--tab", "ordens", "--from", "10/11/2026", "--to", "13/11/2026", "--csv", "o.csv"}},
         {"unknown option", base({"--pdf-everything"})},
         {"stray argument", base({"extra"})},
+        {"no output", {"--database", "p.db", "--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026"}},
+        {"settings file that is not there", base({"--settings", "/nonexistent/tavro.ini"})},
     };
     for (const auto& c : cases)
         EXPECT_THROW(parseBatchOptions(c.arguments), UsageError) << c.what;

@@ -347,7 +347,9 @@ TEST_F(BatchRunTest, MissingDatabaseAndBadCommandLine)
 {
     QProcess p;
     p.start(QStringLiteral(TAVRO_BATCH_PROGRAM),
-            QStringList{"--database", dir.filePath(QStringLiteral("none.db")), "--tab", "entrada"} + kPeriod);
+            QStringList{"--database", dir.filePath(QStringLiteral("none.db")), "--tab", "entrada", "--csv",
+                        dir.filePath(QStringLiteral("none.csv"))}
+                + kPeriod);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
 
@@ -398,6 +400,22 @@ TEST_F(BatchRunTest, NothingToPrintAndTheOrdersTabHasNoReport)
 
     const Outcome orders = run(QStringList{"--tab", "ordens", "--order", "100", "--pdf", pdf} + kPeriod);
     EXPECT_EQ(orders.status, 2);
+}
+
+TEST_F(BatchRunTest, OffScreenPlatformWarningsStayOffStandardError)
+{
+    // Showing the screen and its message box makes the offscreen plugin
+    // complain about raising windows, grabbing the keyboard and size hints.
+    const QString png = dir.filePath(QStringLiteral("refused.png"));
+    const Outcome refused = run({"--tab", "producao", "--from", "14/11/2026", "--to", "13/11/2026", "--grid-png", png});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("tavro-batch: Data inicial não pode ser maior que a final !")))
+        << qPrintable(refused.err);
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("This plugin does not support"))) << qPrintable(refused.err);
+
+    const Outcome listed = run(QStringList{"--tab", "producao", "--grid-png", png} + kPeriod);
+    EXPECT_EQ(listed.status, 0) << qPrintable(listed.err);
+    EXPECT_FALSE(listed.err.contains(QStringLiteral("This plugin does not support"))) << qPrintable(listed.err);
 }
 
 TEST_F(BatchRunTest, PictureOfTheScreen)

@@ -80,7 +80,7 @@ TEST_F(TavroSqlTest, FirstFailureStopsWithItsMessage)
         "CREATE TABLE TAVRO.T (A NUMBER);\nINSERT INTO TAVRO.NADA VALUES (1);\nINSERT INTO TAVRO.T VALUES (1);\n");
     const ToolRun r = tavroSql({db(), QStringLiteral("--create"), script});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("ORA-00942: table or view does not exist"));
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("line 2: ORA-00942: table or view does not exist"));
     const ToolRun count = tavroSql({db(), QStringLiteral("-e"), QStringLiteral("SELECT COUNT(*) N FROM TAVRO.T")});
     EXPECT_EQ(count.out, QStringLiteral("N\r\n0\r\n"));
 }
@@ -91,6 +91,128 @@ TEST_F(TavroSqlTest, MissingDatabaseWithoutCreateIsAnError)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.db"))));
+}
+
+TEST_F(TavroSqlTest, AFailingQueryPrintsOnlyItsMessage)
+{
+    // Rows are read in the order they were written: 1, 2, 3.
+    tavroSql({db(), QStringLiteral("--create")},
+             "CREATE TABLE TAVRO.T (A NUMBER);\nINSERT INTO TAVRO.T VALUES (1);\n"
+             "INSERT INTO TAVRO.T VALUES (2);\nINSERT INTO TAVRO.T VALUES (3);\n");
+    const struct {
+        const char* what;
+        const char* query;
+        const char* message;
+    } cases[] = {
+        {"on its first row", "SELECT 6 / (A - 1) Q FROM TAVRO.T", "ORA-01476: divisor is equal to zero"},
+        {"after some rows", "SELECT 6 / (A - 3) Q FROM TAVRO.T", "ORA-01476: divisor is equal to zero"},
+        {"when translated", "SELECT NADA FROM TAVRO.T", "ORA-00904: \"NADA\": invalid identifier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString script = file(QStringLiteral("q.sql"),
+                                    QByteArray("SELECT COUNT(*) N FROM TAVRO.T;\n\n") + c.query + ";\nSELECT 1 X FROM DUAL;\n");
+        const ToolRun r = tavroSql({db(), script});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, QStringLiteral("N\r\n3\r\n"));
+        EXPECT_EQ(r.err.trimmed(), QStringLiteral("line 3: ") + QString::fromUtf8(c.message));
+
+        const ToolRun one = tavroSql({db(), QStringLiteral("-e"), QString::fromUtf8(c.query)});
+        EXPECT_EQ(one.exitCode, 1);
+        EXPECT_EQ(one.out, QString());
+        EXPECT_EQ(one.err.trimmed(), QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(TavroSqlTest, DataChangesReportTheirRowsBesideTheResults)
+{
+    const ToolRun r = tavroSql({db(), QStringLiteral("--create")},
+                               "CREATE TABLE TAVRO.T (A NUMBER);\n"
+                               "INSERT INTO TAVRO.T VALUES (1);\n"
+                               "insert into tavro.t select a + 1 from tavro.t;\n"
+                               "/* all of them */ UPDATE TAVRO.T SET A = A * 10;\n"
+                               "SELECT A FROM TAVRO.T ORDER BY A;\n"
+                               "DELETE TAVRO.T WHERE A = 99;\n"
+                               "DELETE FROM TAVRO.T;\n"
+                               "BEGIN\n  INSERT INTO TAVRO.T VALUES (5);\nEND;\n/\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("A\r\n10\r\n20\r\n"));
+    EXPECT_EQ(r.err, QStringLiteral("1 row inserted.\n1 row inserted.\n2 rows updated.\n0 rows deleted.\n"
+                                    "2 rows deleted.\n"));
+}
+
+TEST_F(TavroSqlTest, DictionaryViewsListWhatTheFileHolds)
+{
+    const ToolRun made = tavroSql({db(), QStringLiteral("--create")},
+                                  "CREATE TABLE TAVRO_PCP.LOTE (ID NUMBER(10) PRIMARY KEY, PESO NUMBER(12,3) NOT NULL,\n"
+                                  "  PRODUTO VARCHAR2(40), CONTADO INTEGER, DATA_PRODUCAO DATE);\n"
+                                  "CREATE TABLE TAVRO.EMPRESA (CODIGO NUMBER NOT NULL);\n"
+                                  "CREATE VIEW TAVRO_PCP.V_LOTE AS SELECT ID, PESO FROM TAVRO_PCP.LOTE;\n"
+                                  "CREATE TABLE RASCUNHO (X VARCHAR(5));\n");
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    const struct {
+        const char* user;
+        const char* query;
+        const char* csv;
+    } cases[] = {
+        // A table without a schema belongs to whoever is logged on.
+        {"DEMO", "SELECT OWNER, TABLE_NAME FROM ALL_TABLES ORDER BY OWNER, TABLE_NAME",
+         "OWNER,TABLE_NAME\r\nDEMO,RASCUNHO\r\nTAVRO,EMPRESA\r\nTAVRO_PCP,LOTE\r\n"},
+        {"tavro_pcp", "SELECT * FROM USER_TABLES ORDER BY TABLE_NAME", "TABLE_NAME\r\nLOTE\r\nRASCUNHO\r\n"},
+        {"DEMO", "SELECT table_name FROM user_tables", "TABLE_NAME\r\nRASCUNHO\r\n"},
+        {"DEMO",
+         "SELECT OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_ID, NULLABLE FROM ALL_TAB_COLUMNS "
+         "WHERE OWNER = 'TAVRO_PCP' ORDER BY TABLE_NAME, COLUMN_ID",
+         "OWNER,TABLE_NAME,COLUMN_NAME,DATA_TYPE,COLUMN_ID,NULLABLE\r\n"
+         "TAVRO_PCP,LOTE,ID,NUMBER,1,N\r\n"
+         "TAVRO_PCP,LOTE,PESO,NUMBER,2,N\r\n"
+         "TAVRO_PCP,LOTE,PRODUTO,VARCHAR2,3,Y\r\n"
+         "TAVRO_PCP,LOTE,CONTADO,NUMBER,4,Y\r\n"
+         "TAVRO_PCP,LOTE,DATA_PRODUCAO,DATE,5,Y\r\n"
+         "TAVRO_PCP,V_LOTE,ID,NUMBER,1,Y\r\n"
+         "TAVRO_PCP,V_LOTE,PESO,NUMBER,2,Y\r\n"},
+        {"DEMO",
+         "SELECT c.TABLE_NAME, c.DATA_TYPE FROM ALL_TABLES t, ALL_TAB_COLUMNS c "
+         "WHERE c.OWNER = t.OWNER AND c.TABLE_NAME = t.TABLE_NAME AND t.OWNER <> 'TAVRO_PCP' ORDER BY 1",
+         "TABLE_NAME,DATA_TYPE\r\nEMPRESA,NUMBER\r\nRASCUNHO,VARCHAR2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const ToolRun r = tavroSql({db(), QStringLiteral("--user"), QString::fromUtf8(c.user), QStringLiteral("-e"),
+                                    QString::fromUtf8(c.query)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf8(c.csv));
+    }
+}
+
+TEST_F(TavroSqlTest, CommandLinesItRefuses)
+{
+    const ToolRun help = tavroSql({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: tavro-sql"))) << help.out.toStdString();
+
+    const QString script = file(QStringLiteral("s.sql"), "SELECT 1 FROM DUAL;\n");
+    const struct {
+        const char* what;
+        QStringList arguments;
+    } cases[] = {
+        {"no database", {}},
+        {"unknown option", {db(), QStringLiteral("--verbose")}},
+        {"statement and script", {db(), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL"), script}},
+        {"stray argument", {db(), script, QStringLiteral("extra")}},
+        {"option without its value", {db(), QStringLiteral("-e")}},
+        {"bind without a name", {db(), QStringLiteral("--bind"), QStringLiteral("texto")}},
+        {"number that is not one", {db(), QStringLiteral("--bind-number"), QStringLiteral("N=dez")}},
+        {"date in another shape", {db(), QStringLiteral("--bind-date"), QStringLiteral("D=2026-12-15")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = tavroSql(c.arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: tavro-sql"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
 }
 
 } // namespace

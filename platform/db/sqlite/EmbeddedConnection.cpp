@@ -210,6 +210,44 @@ void oraCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// Oracle's dictionary views, so that an administrator can list what a file
+// holds. They live in the connection's TEMP schema: the file is not touched
+// and a read-only file gets them too. A table "SCHEMA.TABLE" belongs to
+// SCHEMA; a table without a schema to whoever is logged on, as an
+// unqualified name resolves for any user.
+void createDictionaryViews(sqlite3* db)
+{
+    const QByteArray objects =
+        "SELECT name AS STORED_NAME, type AS OBJECT_TYPE,"
+        " CASE WHEN instr(name, '.') > 0 THEN substr(name, 1, instr(name, '.') - 1) ELSE ora_user() END AS OWNER,"
+        " CASE WHEN instr(name, '.') > 0 THEN substr(name, instr(name, '.') + 1) ELSE name END AS TABLE_NAME"
+        " FROM main.sqlite_schema WHERE type IN ('table', 'view') AND substr(name, 1, 7) <> 'sqlite_'";
+    const QByteArray views[] = {
+        "CREATE TEMP VIEW ALL_TABLES AS SELECT OWNER, TABLE_NAME FROM (" + objects + ") WHERE OBJECT_TYPE = 'table'",
+        "CREATE TEMP VIEW USER_TABLES AS SELECT TABLE_NAME FROM ALL_TABLES WHERE OWNER = ora_user()",
+        // Oracle names the type without its size, stores the ANSI types as
+        // its own, and makes a primary key column NOT NULL.
+        "CREATE TEMP VIEW ALL_TAB_COLUMNS AS SELECT OWNER, TABLE_NAME, COLUMN_NAME,"
+        " CASE WHEN TYPE_NAME IN ('INTEGER', 'INT', 'SMALLINT', 'DECIMAL', 'NUMERIC') THEN 'NUMBER'"
+        " WHEN TYPE_NAME = 'VARCHAR' THEN 'VARCHAR2'"
+        " WHEN TYPE_NAME IN ('REAL', 'DOUBLE PRECISION') THEN 'FLOAT' ELSE TYPE_NAME END AS DATA_TYPE,"
+        " COLUMN_ID, NULLABLE FROM (SELECT o.OWNER AS OWNER, o.TABLE_NAME AS TABLE_NAME, c.name AS COLUMN_NAME,"
+        " upper(CASE WHEN instr(c.type, '(') > 0 THEN rtrim(substr(c.type, 1, instr(c.type, '(') - 1)) ELSE c.type END)"
+        " AS TYPE_NAME,"
+        " c.cid + 1 AS COLUMN_ID,"
+        " CASE WHEN c.\"notnull\" OR c.pk > 0 THEN 'N' ELSE 'Y' END AS NULLABLE"
+        " FROM (" + objects + ") o, pragma_table_info(o.STORED_NAME, 'main') c)",
+    };
+    for (const QByteArray& sql : views) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+            sqlite3_free(message);
+            throw DatabaseError(text);
+        }
+    }
+}
+
 } // namespace
 
 // What the translator needs to know about the file's tables.
@@ -449,6 +487,7 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     }
     if (!options.readOnly && options.path != QLatin1String(":memory:"))
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    createDictionaryViews(db);
     return connection;
 }
 

@@ -1,0 +1,149 @@
+// The command lines of tavro-host, tavro-batch and tavro-plantdb, run where
+// there is no display: help is printed, and a line that cannot be run ends
+// with status 2 and says why, before any window or database is touched.
+// tavro-sql's own table is with its tests.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1; // -1: crashed, or killed after the time allowed
+    QString out;
+    QString err;
+};
+
+Outcome runProgram(const char* program, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The site's settings may not decide anything here.
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("TAVRO_")))
+            env.remove(name);
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(program), arguments);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QString(), QStringLiteral("did not end")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+struct Refusal {
+    const char* what;
+    QStringList arguments;
+    QString message; // what standard error says, after the program's name
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    CommandLineTest()
+    {
+        QFile ini(settings());
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[database]\nuser=DEMO\n");
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString settings() const { return path("tavro.ini"); }
+
+    void expectHelp(const char* program, const char* usageLine)
+    {
+        for (const char* option : {"--help", "-h"}) {
+            SCOPED_TRACE(option);
+            const Outcome r = runProgram(program, {QString::fromLatin1(option)});
+            EXPECT_EQ(r.status, 0) << qPrintable(r.err);
+            EXPECT_TRUE(r.out.startsWith(QString::fromLatin1(usageLine))) << qPrintable(r.out);
+            EXPECT_TRUE(r.err.isEmpty()) << qPrintable(r.err);
+        }
+    }
+
+    void expectRefused(const char* program, const char* name, const Refusal& c)
+    {
+        SCOPED_TRACE(c.what);
+        const Outcome r = runProgram(program, c.arguments);
+        EXPECT_EQ(r.status, 2) << qPrintable(r.err);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("%1: %2\n").arg(QLatin1String(name), c.message)))
+            << qPrintable(r.err);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: %1").arg(QLatin1String(name)))) << qPrintable(r.err);
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+        // Nothing was created on the way.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tavro.ini")});
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CommandLineTest, TavroHost)
+{
+    expectHelp(TAVRO_HOST_PROGRAM, "usage: tavro-host");
+    const QString db = path("plant.db");
+    const Refusal cases[] = {
+        {"language that does not exist", {"--database", db, "--language", "9"}, "--language: use 1, 2 ou 3: 9"},
+        {"no screen at all", {"--database", db, "--screens", "0"}, "--screens: número inválido: 0"},
+        {"company that is not a number", {"--database", db, "--company", "um"}, "--company: número inválido: um"},
+        {"clock offset that is not a number", {"--database", db, "--clock-offset", "3h"},
+         "--clock-offset: número de horas inválido: 3h"},
+        {"stray argument", {"--database", db, "extra"}, "argumento inesperado: extra"},
+        {"settings file that is not there", {"--database", db, "--settings", path("none.ini")},
+         QStringLiteral("--settings: arquivo não encontrado: %1").arg(path("none.ini"))},
+        {"unknown option", {"--database", db, "--fullscreen"}, "Unknown option 'fullscreen'."},
+        {"option without its value", {"--database"}, "Missing value after '--database'."},
+    };
+    for (const Refusal& c : cases)
+        expectRefused(TAVRO_HOST_PROGRAM, "tavro-host", c);
+}
+
+TEST_F(CommandLineTest, TavroBatch)
+{
+    expectHelp(TAVRO_BATCH_PROGRAM, "usage: tavro-batch");
+    const QStringList run{"--database", path("plant.db"), "--settings", settings(),
+                          "--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026"};
+    const QString csv = path("out.csv");
+    const Refusal cases[] = {
+        {"no output asked for", run, "nenhuma saída pedida: use --csv, --grid-png, --pdf ou --archive"},
+        {"settings file that is not there",
+         QStringList{"--database", path("plant.db"), "--settings", path("none.ini"), "--tab", "entrada", "--from",
+                     "10/11/2026", "--to", "13/11/2026", "--csv", csv},
+         QStringLiteral("--settings: arquivo não encontrado: %1").arg(path("none.ini"))},
+        {"stray argument", run + QStringList{"--csv", csv, "extra"}, "argumento inesperado: extra"},
+        {"company that is not a number", run + QStringList{"--csv", csv, "--company", "um"},
+         "--company: número inválido: um"},
+        {"unknown tab", QStringList{"--database", path("plant.db"), "--tab", "estoque", "--from", "10/11/2026", "--to",
+                                    "13/11/2026", "--csv", csv},
+         "--tab: aba desconhecida: estoque"},
+    };
+    for (const Refusal& c : cases)
+        expectRefused(TAVRO_BATCH_PROGRAM, "tavro-batch", c);
+}
+
+TEST_F(CommandLineTest, TavroPlantdb)
+{
+    expectHelp(TAVRO_PLANTDB_PROGRAM, "usage: tavro-plantdb create FILE");
+    const QString db = path("plant.db");
+    const Refusal cases[] = {
+        {"no command", {}, "no command given"},
+        {"unknown command", {"copy", db}, "unknown command copy"},
+        {"no file", {"create", "--force"}, "create needs the database FILE"},
+        {"stray argument", {"schema", db, "extra"}, "unexpected argument extra"},
+        {"option of another command", {"schema", db, "--scale", "2"}, "unknown option --scale"},
+        {"scale below one", {"create", db, "--scale", "0"}, "invalid value for --scale: 0"},
+        {"start that is not a date", {"create", db, "--start", "2026-11-01"}, "invalid value for --start: 2026-11-01"},
+    };
+    for (const Refusal& c : cases)
+        expectRefused(TAVRO_PLANTDB_PROGRAM, "tavro-plantdb", c);
+}
+
+} // namespace
