@@ -86,6 +86,13 @@ QStringList viewNames()
     return namesAfter(QStringLiteral("^CREATE\\s+OR\\s+REPLACE\\s+VIEW\\s+([A-Z_0-9.]+)"));
 }
 
+PlantOptions demoPlantOptions(QDate today)
+{
+    PlantOptions options;
+    options.start = today.addMonths(-1).addDays(1);
+    return options;
+}
+
 PlantPeriod plantPeriod(const PlantOptions& options)
 {
     const int months = qMax(1, options.scale);

@@ -42,6 +42,11 @@ struct PlantOptions {
     std::function<void(const QString&)> progress;
 };
 
+// The demo plant a host makes on its first run: a month of a mid-sized
+// plant ending on `today`, so that the screen, which opens on today's date,
+// shows production at once.
+PlantOptions demoPlantOptions(QDate today);
+
 // First and last day the generated plant covers.
 struct PlantPeriod {
     QDate first;

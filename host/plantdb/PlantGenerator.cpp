@@ -574,8 +574,9 @@ private:
     void generateDay(QDate day)
     {
         const bool lastOfMonth = day.addDays(1).month() != day.month();
-        // Sundays are off, but the last day of a month is always worked.
-        if (day.dayOfWeek() == Qt::Sunday && !lastOfMonth)
+        // Sundays are off, but the last day of a month, and of the plant's
+        // period (the demo's "today"), are always worked.
+        if (day.dayOfWeek() == Qt::Sunday && !lastOfMonth && day != m_period.last)
             return;
         const double day0 = dayOf(day);
         const bool recent = day.daysTo(m_period.last) < 3;

@@ -64,7 +64,7 @@ void createDemoPlant(const QString& path, const QString& user)
     say(QStringLiteral("criando a planta de demonstração em %1").arg(path));
     try {
         auto connection = db::sqlite::EmbeddedConnection::open({path, user, true, false});
-        plantdb::PlantOptions options;
+        plantdb::PlantOptions options = plantdb::demoPlantOptions(QDate::currentDate());
         options.demoUser = user;
         plantdb::createSamplePlant(*connection, options);
         plantdb::setPasswords(*connection, user,

@@ -211,6 +211,30 @@ TEST(SamplePlantGeneration, SameSeedGivesTheSamePlant)
     EXPECT_NE(a.sums[4], c.sums[4]);
 }
 
+TEST(SamplePlantGeneration, TheDemoPlantEndsWithProductionOnTheDayItIsMade)
+{
+    // 13/12/2026 is a Sunday, a day off anywhere else in a month.
+    const QDate today(2026, 12, 13);
+    const plantdb::PlantOptions options = plantdb::demoPlantOptions(today);
+    const plantdb::PlantPeriod period = plantdb::plantPeriod(options);
+    EXPECT_EQ(period.first, QDate(2026, 11, 14));
+    EXPECT_EQ(period.last, today);
+
+    QTemporaryDir dir;
+    auto connection = openDatabase(dir.filePath(QStringLiteral("demo.db")));
+    plantdb::createSamplePlant(*connection, options);
+    const auto lotsOn = [&](QDate day) {
+        return connection
+            ->queryValue(QStringLiteral("SELECT COUNT(*) FROM TAVRO_PCP.LOTE_ENTRADA "
+                                        "WHERE PRODUCAO = 1 AND TRUNC(DATA_PRODUCAO) = :D"),
+                         {{QStringLiteral("D"), tavro::db::Variant(tavro::db::DateTime::fromQDate(day))}})
+            .toInt64();
+    };
+    EXPECT_GT(lotsOn(today), 0);
+    EXPECT_EQ(lotsOn(QDate(2026, 12, 6)), 0) << "other Sundays stay off";
+    EXPECT_EQ(lotsOn(today.addDays(1)), 0);
+}
+
 TEST(SamplePlantGeneration, ScaleStretchesThePeriodAndTheVolume)
 {
     plantdb::PlantOptions options;
