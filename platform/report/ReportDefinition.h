@@ -103,6 +103,8 @@ struct Element {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     QString text;          // Label
     QString column;        // FieldText, Sum
+    // Sum: when set, each row adds column × weightColumn (for weighted averages).
+    QString weightColumn;
     // Number pattern ("#,0.000;-#,0.000") or date format; empty for a field
     // means the query field's own display format.
     QString displayFormat;

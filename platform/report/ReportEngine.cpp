@@ -106,6 +106,7 @@ private:
     struct SumSlot {
         Element* element = nullptr;
         int column = -1;
+        int weightColumn = -1; // each row adds column × weight when set
         int resetLevel = -1; // group index; -1: never reset
         double total = 0.0;
     };
@@ -210,6 +211,8 @@ void Filler::resolveColumns()
             SumSlot s;
             s.element = &e;
             s.column = columnIndex(e.column, e.name);
+            if (!e.weightColumn.isEmpty())
+                s.weightColumn = columnIndex(e.weightColumn, e.name);
             s.resetLevel = e.resetGroup.isEmpty() ? bandLevel : levelOf(e.resetGroup);
             m_sums.push_back(s);
         }
@@ -468,8 +471,13 @@ void Filler::accumulate(const std::vector<Variant>& row)
 {
     for (SumSlot& s : m_sums) {
         const Variant& v = row[s.column];
-        if (!v.isEmptyOrNull())
+        if (v.isEmptyOrNull())
+            continue;
+        if (s.weightColumn < 0) {
             s.total += v.toDouble();
+        } else if (const Variant& w = row[s.weightColumn]; !w.isEmptyOrNull()) {
+            s.total += v.toDouble() * w.toDouble();
+        }
     }
 }
 

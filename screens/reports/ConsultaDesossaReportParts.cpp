@@ -222,21 +222,40 @@ void addTotals(Band& band, const QString& prefix, const Columns& columns, const 
     static const QString kPeso = QStringLiteral("PESO");
     static const QString kQuantidade = QStringLiteral("QUANTIDADE");
     static const QString kMedia = QStringLiteral("MEDIA");
+    static const QString kValorUnitario = QStringLiteral("VALOR_UNITARIO");
+    static const QString kPesoVezesValor = QStringLiteral("_PESO_X_VALOR");
+    // A unit price totals as its weight-weighted average (sum of weight ×
+    // price over the weight): a plain sum of prices means nothing.
+    const bool weightedPrice = summed.contains(kValorUnitario) && summed.contains(kPeso);
     for (const Column& c : columns) {
-        if (summed.contains(c.field))
-            band.add(sum(prefix + c.field, columnRect(c, top, font), c.field, c.format, font, c.alignment));
-        else if (withAverage && c.field == kMedia)
+        if (weightedPrice && c.field == kValorUnitario) {
+            Element weighted = sum(prefix + kValorUnitario + kPesoVezesValor, columnRect(c, top, font), c.field, {},
+                                   font, c.alignment);
+            weighted.weightColumn = kPeso;
+            weighted.visible = false;
+            band.add(weighted);
             band.add(variable(prefix + c.field, columnRect(c, top, font), c.format, font, c.alignment));
+        } else if (summed.contains(c.field)) {
+            band.add(sum(prefix + c.field, columnRect(c, top, font), c.field, c.format, font, c.alignment));
+        } else if (withAverage && c.field == kMedia) {
+            band.add(variable(prefix + c.field, columnRect(c, top, font), c.format, font, c.alignment));
+        }
     }
-    if (!withAverage)
+    if (!withAverage && !weightedPrice)
         return;
-    band.beforePrint = [prefix](BandContext& context) {
+    band.beforePrint = [prefix, withAverage, weightedPrice](BandContext& context) {
         Band& b = context.band();
-        const double quantidade = b.element(prefix + kQuantidade).value.toDouble();
         const double peso = b.element(prefix + kPeso).value.toDouble();
-        // Held to four decimals, as the figure the average prints from.
-        b.element(prefix + kMedia).value =
-            Variant(quantidade != 0.0 ? tavro::db::Currency::fromDouble(peso / quantidade) : tavro::db::Currency());
+        if (withAverage) {
+            const double quantidade = b.element(prefix + kQuantidade).value.toDouble();
+            // Held to four decimals, as the figure the average prints from.
+            b.element(prefix + kMedia).value = Variant(
+                quantidade != 0.0 ? tavro::db::Currency::fromDouble(peso / quantidade) : tavro::db::Currency());
+        }
+        if (weightedPrice) {
+            const double pesoVezesValor = b.element(prefix + kValorUnitario + kPesoVezesValor).value.toDouble();
+            b.element(prefix + kValorUnitario).value = Variant(peso != 0.0 ? pesoVezesValor / peso : 0.0);
+        }
     };
 }
 

@@ -26,7 +26,8 @@ const Columns& columns()
     return c;
 }
 
-// The unit values are added up like the rest (a plain sum, not weighted).
+// Totals of the entry report; the unit value totals as its weight-weighted
+// average.
 const QStringList& summed()
 {
     static const QStringList s = {

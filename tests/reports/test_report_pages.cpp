@@ -47,14 +47,14 @@ TEST_F(ReportPages, EntradaSinteticoAllLocations)
                                     "Balancim | Gancheira | Carretilha | Usuário"),
                   "10001 | TRASEIRO C/ OSSO | 3 | 306,700 | 2,50 | 102,233 | 4,400 | 2,000 | 5,000 | 3,500 | 1,700 | JSILVA",
                   "10002 | DIANTEIRO C/ OSSO | 1 | 98,000 | 7,00 | 98,000 | 1,500 | 0,700 | 2,500 | 1,200 | 0,600 | DEMO",
-                  QString::fromUtf8("Total Família | 4 | 404,700 | 9,50 | 101,175 | 5,900 | 2,700 | 7,500 | 4,700 | 2,300"),
+                  QString::fromUtf8("Total Família | 4 | 404,700 | 3,59 | 101,175 | 5,900 | 2,700 | 7,500 | 4,700 | 2,300"),
                   QString::fromUtf8("Família: | DIANTEIRO"),
                   "Tara Pesagem | Tara Produto",
                   QString::fromUtf8("Produto | Descrição | Quantidade | Peso | R$ | Média | Gancheira | Carretilha | "
                                     "Balancim | Gancheira | Carretilha | Usuário"),
                   "10002 | DIANTEIRO C/ OSSO | 1 | 90,000 | 7,00 | 90,000 | 1,500 | 0,700 | 2,500 | 1,200 | 0,600 | DEMO",
                   QString::fromUtf8("Total Família | 1 | 90,000 | 7,00 | 90,000 | 1,500 | 0,700 | 2,500 | 1,200 | 0,600"),
-                  "Total Geral | 5 | 494,700 | 16,50 | 98,940 | 7,400 | 3,400 | 10,000 | 5,900 | 2,900",
+                  "Total Geral | 5 | 494,700 | 4,21 | 98,940 | 7,400 | 3,400 | 10,000 | 5,900 | 2,900",
                   kFooter,
               }));
 }
@@ -87,7 +87,7 @@ TEST_F(ReportPages, EntradaAnaliticoOneLocation)
              << "10001 | TRASEIRO C/ OSSO | 1 | 104,200 | 2,50 | 104,200 | 1,400 | 0,600 | 0,000 | 1,100 | 0,500 | JSILVA"
              << QString::fromUtf8("Total Família | 1 | 104,200 | 2,50 | 104,200 | 1,400 | 0,600 | 0,000 | 1,100 | 0,500")
              << "[grey] 1 | 104,200 | 2,50 | 104,200 | 1,400 | 0,600 | 0,000 | 1,100 | 0,500"
-             << "Total Geral | 3 | 306,700 | 5,00 | 102,233 | 4,400 | 2,000 | 5,000 | 3,500 | 1,700" << kFooter;
+             << "Total Geral | 3 | 306,700 | 2,50 | 102,233 | 4,400 | 2,000 | 5,000 | 3,500 | 1,700" << kFooter;
     EXPECT_EQ(body, expected);
 }
 

@@ -14,7 +14,8 @@ namespace {
 struct Figure {
     const char* column;
     const char* format;
-    bool average = false;
+    bool average = false;  // weight over quantity
+    bool weighted = false; // the weight-weighted average of a unit price
 };
 
 struct ListTotals {
@@ -30,7 +31,7 @@ const char* const kMoney = "#,0.00;-#,0.00";
 
 const ListTotals kLists[] = {
     {Kind::Entrada, true, "Total Geral",
-     {{"QUANTIDADE", kCount}, {"PESO", kWeight}, {"VALOR_UNITARIO", kMoney}, {"MEDIA", kWeight, true},
+     {{"QUANTIDADE", kCount}, {"PESO", kWeight}, {"VALOR_UNITARIO", kMoney, false, true}, {"MEDIA", kWeight, true},
       {"TARA_GANCHEIRA", kWeight}, {"TARA_CARRETILHA", kWeight}, {"TARA_BALANCIM", kWeight},
       {"TARA_GANCHEIRA_PRODUTO", kWeight}, {"TARA_CARRETILHA_PRODUTO", kWeight}}},
     {Kind::Producao, true, "Total Geral",
@@ -47,9 +48,11 @@ public:
 
     void add(Query& q)
     {
+        const double peso = q.fieldByName(QStringLiteral("PESO")).asFloat();
         for (size_t i = 0; i < m_list.figures.size(); ++i) {
-            if (!m_list.figures[i].average)
-                m_sums[i] += q.fieldByName(QString::fromLatin1(m_list.figures[i].column)).asFloat();
+            const Figure& f = m_list.figures[i];
+            const double value = f.average ? 0.0 : q.fieldByName(QString::fromLatin1(f.column)).asFloat();
+            m_sums[i] += f.weighted ? value * peso : value;
         }
     }
 
@@ -73,6 +76,8 @@ public:
             double value = m_sums[i];
             if (f.average)
                 value = std::round(sumOf("PESO") / sumOf("QUANTIDADE") * 10000.0) / 10000.0;
+            else if (f.weighted)
+                value = sumOf("PESO") != 0.0 ? value / sumOf("PESO") : 0.0;
             texts << fs.formatFloat(QString::fromLatin1(f.format), value);
         }
         return texts.join(QStringLiteral(" | "));
