@@ -818,8 +818,7 @@ QString DataGrid::footerText(int column) const
     const double value = footerValue(column);
     if (!m_summaries->hasValue(column))
         return QString();
-    const db::FormatSettings& fs = db::FormatSettings::global();
-    return summary.format.isEmpty() ? fs.floatToStr(value) : fs.formatFloat(summary.format, value);
+    return summaryText(summary, value);
 }
 
 void DataGrid::placeFooter()

@@ -4,10 +4,13 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/GridSummaries.h"
 
 #include <QScopedValueRollback>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace tavro::ui {
 
@@ -97,6 +100,7 @@ int DataGridModel::fieldIndex(int gridColumn) const
 
 void DataGridModel::resolveFields()
 {
+    m_groupSums.clear();
     const bool active = m_query && m_query->isActive();
     auto lookup = [&](const QString& name) {
         if (!active || name.isEmpty())
@@ -174,6 +178,7 @@ void DataGridModel::onRowEdited(int record)
 {
     if (!m_live)
         return;
+    m_groupSums.clear();
     const int row = rowOfRecord(record);
     if (row >= 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -260,34 +265,40 @@ QString DataGridModel::groupText(int group) const
     return QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(m_grouping.groupSize(group));
 }
 
+void DataGridModel::sumGroups() const
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    m_groupSums.assign(m_grouping.groupCount(), std::vector<double>(m_columns.size(), none));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const DataGridSummary::Kind kind = m_columns[c].footer.kind;
+        const int fieldIndex = m_fieldIndex[c];
+        for (int group = 0; group < m_grouping.groupCount(); ++group) {
+            double& value = m_groupSums[group][c];
+            if (kind == DataGridSummary::Count) {
+                value = m_grouping.groupSize(group);
+                continue;
+            }
+            if (kind != DataGridSummary::Sum || fieldIndex < 0)
+                continue;
+            // The rows are all held while grouped.
+            for (int i = 0; i < m_grouping.groupSize(group); ++i) {
+                const db::Variant v = m_query->valueAt(m_grouping.groupRecord(group, i), fieldIndex);
+                if (!v.isEmptyOrNull())
+                    value = (std::isnan(value) ? 0.0 : value) + v.toDouble();
+            }
+        }
+    }
+}
+
 QString DataGridModel::groupSummaryText(int group, int gridColumn) const
 {
     if (!m_grouping.isActive() || group < 0 || group >= m_grouping.groupCount() || gridColumn < 0
         || gridColumn >= gridColumnCount())
         return QString();
-    const DataGridSummary& summary = m_columns[gridColumn].footer;
-    const int fieldIndex = m_fieldIndex[gridColumn];
-    if (summary.kind == DataGridSummary::None || (summary.kind == DataGridSummary::Sum && fieldIndex < 0))
-        return QString();
-    double value = 0;
-    bool any = false;
-    if (summary.kind == DataGridSummary::Count) {
-        value = m_grouping.groupSize(group);
-        any = true;
-    } else {
-        // The rows are all held while grouped; a group is summed when shown.
-        for (int i = 0; i < m_grouping.groupSize(group); ++i) {
-            const db::Variant v = m_query->valueAt(m_grouping.groupRecord(group, i), fieldIndex);
-            if (!v.isEmptyOrNull()) {
-                value += v.toDouble();
-                any = true;
-            }
-        }
-    }
-    if (!any)
-        return QString();
-    const db::FormatSettings& fs = db::FormatSettings::global();
-    return summary.format.isEmpty() ? fs.floatToStr(value) : fs.formatFloat(summary.format, value);
+    if (m_groupSums.size() != size_t(m_grouping.groupCount()))
+        sumGroups();
+    const double value = m_groupSums[group][gridColumn];
+    return std::isnan(value) ? QString() : summaryText(m_columns[gridColumn].footer, value);
 }
 
 // Rows -----------------------------------------------------------------------

@@ -100,6 +100,8 @@ public:
 
 private:
     void resolveFields();
+    // Every group's sums, once per grouping: group rows ask for them at each paint.
+    void sumGroups() const;
     void onRowsFetched(int first, int last);
     void onRowEdited(int record);
     void saveExpansion();
@@ -117,6 +119,8 @@ private:
     QString m_groupField;
     int m_groupFieldIndex = -1;
     GridGrouping m_grouping;
+    // group -> grid column -> its sum or count; NaN where there is none.
+    mutable std::vector<std::vector<double>> m_groupSums;
     bool m_keepAllExpanded = false;
     QSet<QString> m_expandedKeys;
 

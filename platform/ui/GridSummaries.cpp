@@ -1,9 +1,17 @@
 #include "platform/ui/GridSummaries.h"
 
+#include "platform/db/FormatSettings.h"
+
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 
 namespace tavro::ui {
+
+QString summaryText(const DataGridSummary& summary, double value)
+{
+    const db::FormatSettings& fs = db::FormatSettings::global();
+    return summary.format.isEmpty() ? fs.floatToStr(value) : fs.formatFloat(summary.format, value);
+}
 
 void GridSummaries::clear()
 {

@@ -2,6 +2,8 @@
 
 #include "platform/ui/DataGridColumn.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace tavro::db {
@@ -9,6 +11,10 @@ class Query;
 }
 
 namespace tavro::ui {
+
+// A footer or group value as the summary's pattern writes it (the plain
+// number without one).
+QString summaryText(const DataGridSummary& summary, double value);
 
 // Footer values of a grid: a count of rows or a sum of a numeric field per
 // column, added up in one pass over the rows the query holds and kept up to
