@@ -2,10 +2,10 @@
 
 // Timing and the cached year-long plant shared by the screen benchmarks.
 
+#include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
-#include "platform/settings/Settings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,14 +55,6 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The parameters that log the demo user on to the plant at `path` with the
-// site's password, as the host does.
-inline QStringList demoLogin(const QString& path, const plantdb::PlantOptions& options)
-{
-    return {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + options.demoUser,
-            QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))};
-}
-
 // The plant at `path` as `tavro-plantdb create` writes it, generated there
 // first when missing (into a ".part"
 // file renamed at the end, so that an interrupted run leaves no half plant).
@@ -83,10 +75,7 @@ inline QString ensurePlant(const QString& path, const plantdb::PlantOptions& opt
         };
         plantdb::createSamplePlant(*connection, o);
         // The users and the role with the site's passwords, as tavro-plantdb writes them.
-        plantdb::setPasswords(*connection, options.demoUser,
-                              {Settings::value(QStringLiteral("database/password")),
-                               Settings::value(QStringLiteral("database/supervisor_password")),
-                               Settings::value(QStringLiteral("database/role_password"))});
+        host::setSitePasswords(*connection, options.demoUser);
     }
     if (!QFile::rename(part, path))
         throw db::DatabaseError(QStringLiteral("cannot move %1 to %2").arg(part, path));

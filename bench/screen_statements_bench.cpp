@@ -225,8 +225,7 @@ int main(int argc, char* argv[])
 
         db::Database database;
         database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setParams(bench::demoLogin(path, options));
-        database.open();
+        host::openPlantDatabase(database, path, options.demoUser);
         auto& connection = *database.session()->backendAs<db::sqlite::EmbeddedConnection>();
 
         // The whole year (or its middle month), and the busiest order of the

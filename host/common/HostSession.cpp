@@ -21,6 +21,14 @@ QString sessionUser(const QString& given)
     return user.trimmed().toUpper();
 }
 
+void setSitePasswords(db::sqlite::EmbeddedConnection& connection, const QString& demoUser)
+{
+    plantdb::setPasswords(connection, demoUser,
+                          {Settings::value(QStringLiteral("database/password")),
+                           Settings::value(QStringLiteral("database/supervisor_password")),
+                           Settings::value(QStringLiteral("database/role_password"))});
+}
+
 void openPlantDatabase(db::Database& database, const QString& path, const QString& user)
 {
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,

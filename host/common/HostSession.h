@@ -4,6 +4,9 @@
 
 namespace tavro::db {
 class Database;
+namespace sqlite {
+class EmbeddedConnection;
+}
 }
 
 // What a program of the suite does on its own database connection before it
@@ -15,6 +18,10 @@ namespace tavro::host {
 // The session user: the name given, else the setting database/user (the demo
 // plant's user by default), trimmed and in upper case.
 QString sessionUser(const QString& given = QString());
+
+// Writes a new plant's users and role with the passwords of the site's
+// settings (the demo user, the supervisor, the role).
+void setSitePasswords(db::sqlite::EmbeddedConnection& connection, const QString& demoUser);
 
 // Opens `database` on the embedded file `path` as `user`, with the password
 // from the settings. The database keeps the name the caller gave it.

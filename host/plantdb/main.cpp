@@ -10,11 +10,11 @@
 // line per table, "SCHEMA.TABLE rows", on standard output. The demo user is
 // the setting database/user (DEMO when unset) unless --demo-user names one.
 
+#include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
-#include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
 
     plantdb::PlantOptions options;
     // The plant's demo user is the user the host and the tools log on as.
-    options.demoUser = Settings::value(QStringLiteral("database/user"), plantdb::defaultDemoUser()).trimmed().toUpper();
+    options.demoUser = host::sessionUser();
     bool force = false;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -127,12 +127,8 @@ int main(int argc, char* argv[])
                 if (command == u"fixture")
                     plantdb::buildSmallFixture(*connection);
             }
-            if (command != u"schema") {
-                plantdb::setPasswords(*connection, options.demoUser,
-                                      {Settings::value(QStringLiteral("database/password")),
-                                       Settings::value(QStringLiteral("database/supervisor_password")),
-                                       Settings::value(QStringLiteral("database/role_password"))});
-            }
+            if (command != u"schema")
+                host::setSitePasswords(*connection, options.demoUser);
             counts = plantdb::countRows(*connection);
         }
         QTextStream out(stdout);

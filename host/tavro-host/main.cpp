@@ -67,10 +67,7 @@ void createDemoPlant(const QString& path, const QString& user)
         plantdb::PlantOptions options = plantdb::demoPlantOptions(QDate::currentDate());
         options.demoUser = user;
         plantdb::createSamplePlant(*connection, options);
-        plantdb::setPasswords(*connection, user,
-                              {Settings::value(QStringLiteral("database/password")),
-                               Settings::value(QStringLiteral("database/supervisor_password")),
-                               Settings::value(QStringLiteral("database/role_password"))});
+        host::setSitePasswords(*connection, user);
     } catch (...) {
         QFile::remove(path);
         throw;
