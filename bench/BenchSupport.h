@@ -30,22 +30,23 @@ inline double seconds(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Processor time of the whole process: unlike the wall clock it does not
-// count the time other programs take on a loaded machine, so ratios of
-// two measurements stay comparable from run to run.
+// Processor seconds of the process (or of the calling thread): unlike the
+// wall clock they do not count the time other programs take on a loaded
+// machine, so ratios of two measurements stay comparable from run to run.
+inline double processorSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 class CpuTimer {
 public:
     CpuTimer() { start(); }
-    void start() { m_start = now(); }
-    double seconds() const { return now() - m_start; }
+    void start() { m_start = processorSeconds(); }
+    double seconds() const { return processorSeconds() - m_start; }
 
 private:
-    static double now()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) + t.tv_nsec / 1e9;
-    }
     double m_start = 0;
 };
 

@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -215,17 +214,12 @@ struct Elapsed {
     }
 };
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 class Stopwatch {
+    static double threadSeconds() { return bench::processorSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
 public:
-    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
-    Elapsed elapsed() const { return {m_wall.nsecsElapsed() / 1e9, threadCpuSeconds() - m_cpu}; }
+    Stopwatch() : m_cpu(threadSeconds()) { m_wall.start(); }
+    Elapsed elapsed() const { return {m_wall.nsecsElapsed() / 1e9, threadSeconds() - m_cpu}; }
 
 private:
     QElapsedTimer m_wall;
