@@ -28,6 +28,9 @@ namespace tavro::module {
 
 namespace {
 
+// The module's short date format, whatever the language.
+const QString kShortDateFormat = QStringLiteral("dd/mm/yyyy");
+
 // Numbers and dates are read and written as the session's language writes
 // them (1 Portuguese, 2 Spanish, 3 English), whatever the computer's locale:
 // a planner in Brazil reads "12.105,940" even on a machine set to C.
@@ -39,7 +42,7 @@ void applyLanguageFormats(int language)
     const QLocale& locale = language >= 1 && language <= 3 ? kLocales[language - 1] : kLocales[0];
     tavro::db::FormatSettings& settings = tavro::db::FormatSettings::global();
     settings = tavro::db::FormatSettings::fromLocale(locale);
-    settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    settings.shortDateFormat = kShortDateFormat;
     settings.dateSeparator = QLatin1Char('/');
 }
 
@@ -113,7 +116,7 @@ void startUp()
     TF_Erro::setInconsistencyWindowFactory([] { return new TF_ProcessarContabilizacaoInconsistencia; });
     g_application->createForm(DataModule_Library);
 
-    tavro::db::FormatSettings::global().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    tavro::db::FormatSettings::global().shortDateFormat = kShortDateFormat;
 }
 
 bool isStarted()

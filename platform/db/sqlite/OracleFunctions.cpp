@@ -1294,6 +1294,7 @@ struct SumState {
     double sum;
     double compensation;
     // The last result, for window sums asked once per row of an unchanged frame.
+    bool cached;
     double lastSum;
     double lastCompensation;
     double lastResult;
@@ -1379,7 +1380,8 @@ void sumValue(sqlite3_context* ctx)
         return sqlite3_result_null(ctx);
     if (!st->fractional)
         return sqlite3_result_int64(ctx, st->whole);
-    if (st->sum != st->lastSum || st->compensation != st->lastCompensation || st->lastResult == 0) {
+    if (!st->cached || st->sum != st->lastSum || st->compensation != st->lastCompensation) {
+        st->cached = true;
         st->lastSum = st->sum;
         st->lastCompensation = st->compensation;
         st->lastResult = decimalValue(st->sum + st->compensation);
