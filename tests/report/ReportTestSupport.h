@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/common/BrazilianFormats.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
@@ -21,23 +22,7 @@ namespace reporttest {
 using namespace tavro;
 using namespace tavro::report;
 
-// Brazilian separators while a test runs, whatever the machine's locale.
-class BrazilianFormats {
-public:
-    BrazilianFormats() : m_saved(db::FormatSettings::global())
-    {
-        db::FormatSettings& fs = db::FormatSettings::global();
-        fs.decimalSeparator = QLatin1Char(',');
-        fs.thousandSeparator = QLatin1Char('.');
-        fs.dateSeparator = QLatin1Char('/');
-        fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-        fs.longTimeFormat = QStringLiteral("hh:nn:ss");
-    }
-    ~BrazilianFormats() { db::FormatSettings::global() = m_saved; }
-
-private:
-    db::FormatSettings m_saved;
-};
+using tavro::testsupport::BrazilianFormats;
 
 struct Item {
     QString date;   // dd/mm/yyyy; empty for null

@@ -5,13 +5,13 @@
 #include "ScreenSqlFixture.h"
 #include "tests/dialogs/DialogsTestSupport.h"
 #include "tests/forms/FormsTestSupport.h"
+#include "tests/common/BrazilianFormats.h"
 
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"
@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -314,11 +313,7 @@ TEST_F(QueryScreen, LeavingTheFinalDateChecksThePeriodAndSearches)
 TEST_F(QueryScreen, TaresAndFooterFiguresReadWithTheirColumnsPatterns)
 {
     // Portuguese separators, as the module's DBSync sets them for the session.
-    tavro::db::FormatSettings& formats = tavro::db::FormatSettings::global();
-    const tavro::db::FormatSettings saved = formats;
-    const auto restore = qScopeGuard([&] { formats = saved; });
-    formats.decimalSeparator = QLatin1Char(',');
-    formats.thousandSeparator = QLatin1Char('.');
+    const tavro::testsupport::BrazilianFormats formats;
     // A thousand weighings more, so that the count needs its separator.
     for (int i = 0; i < 1000; ++i)
         plant.weighing({.id = 100 + i, .order = 501, .when = at(11, 7), .peso = 10});
