@@ -1,10 +1,6 @@
 #include "platform/ui/DataGrid.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include "platform/db/Field.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridGroupPanel.h"
