@@ -4,10 +4,10 @@
 
 namespace tavro::bench {
 
-QString referenceEntrada()
-{
-    return QStringLiteral(R"SQL(
-SELECT SUM(P.PESO)
+namespace {
+
+// The deboning weighings both entry lists read, with their joins and filters.
+const char kEntradaFrom[] = R"SQL(
   FROM TAVRO_PEC.PESAGEM_DESOSSA P,
        TAVRO_PCP.ORDEM_PRODUCAO O,
        TAVRO_FIS.EMPRESA E,
@@ -31,7 +31,23 @@ SELECT SUM(P.PESO)
    AND NVL(T.ID_LINHA_PRODUCAO,0) = DECODE(:ID_LINHA_PRODUCAO, 0, NVL(T.ID_LINHA_PRODUCAO,0), :ID_LINHA_PRODUCAO)
    AND NVL(F.CODIGO_FAMILIA,0) = DECODE(:CODIGO_FAMILIA, 0, NVL(F.CODIGO_FAMILIA,0), :CODIGO_FAMILIA)
    AND :FORMATO IS NOT NULL
-)SQL");
+)SQL";
+
+} // namespace
+
+QString referenceEntrada()
+{
+    return QStringLiteral("SELECT COUNT(1), SUM(P.PESO), SUM(P.TARA_GANCHEIRA), SUM(P.TARA_CARRETILHA),\n"
+                          "       SUM(P.TARA_BALANCIM), SUM(P.TARA_GANCHEIRA_PRODUTO), SUM(P.TARA_CARRETILHA_PRODUTO)")
+        + QLatin1String(kEntradaFrom);
+}
+
+QString referenceEntradaPesagens()
+{
+    return QStringLiteral("SELECT O.DATA, E.RAZAO_SOCIAL, F.CODIGO_FAMILIA, F.DESCRICAO, R.CODIGO_PRODUTO, R.DESCRICAO,\n"
+                          "       P.ID_LOCAL_PRODUCAO, LP.DESCRICAO, P.USUARIO, P.PESO, P.TARA_GANCHEIRA,\n"
+                          "       P.TARA_CARRETILHA, P.TARA_BALANCIM, P.TARA_GANCHEIRA_PRODUTO, P.TARA_CARRETILHA_PRODUTO")
+        + QLatin1String(kEntradaFrom);
 }
 
 QString referenceProducao()

@@ -2,10 +2,10 @@
 // plant: each list for the whole year, every filter at 0, in both formats,
 // opened and read to the last row through Query, the same translated
 // statement stepped directly on the engine's SQLite handle, and the list's
-// reference scan (the same joins and filters over the same rows, summing one
-// column, grouping nothing), with the list's ratio to its reference.
+// reference scan (the same joins and filters over the same rows, grouping
+// nothing: bench/ReferenceScans.h), with the list's ratio to its reference.
 //
-//   bench_screen_statements [--plant FILE] [--runs N] [--month] [--plan]
+//   bench_screen_statements [--plant FILE] [--runs N] [--month] [--plan] [--list NAME]...
 //
 // The plant (scale 12, seed 1) is the one `tavro-plantdb create --scale 12`
 // writes, generated into FILE (default /tmp/tavro-screen-bench-plant-s12.db)
@@ -13,7 +13,7 @@
 // site's password. Times are processor time of the process, so that a
 // loaded machine does not move the ratios. --month times the middle month
 // instead of the year; --plan prints the query plan of every statement, not
-// only of slow ones.
+// only of slow ones; --list times only the lists named (Q_EntradaAgrupado…).
 
 #include "bench/BenchSupport.h"
 #include "bench/ReferenceScans.h"
@@ -205,6 +205,7 @@ int main(int argc, char* argv[])
     int runs = 3;
     bool allPlans = false;
     bool month = false;
+    QStringList only;
     QStringList args = app.arguments().mid(1);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -214,6 +215,8 @@ int main(int argc, char* argv[])
             month = true;
         else if (option == u"--plant" && !args.isEmpty())
             path = args.takeFirst();
+        else if (option == u"--list" && !args.isEmpty())
+            only << args.takeFirst();
         else if (option == u"--runs" && !args.isEmpty())
             runs = qMax(1, args.takeFirst().toInt());
     }
@@ -252,7 +255,7 @@ int main(int argc, char* argv[])
         };
         const std::vector<Measured> lists = {
             {{"Q_EntradaAgrupado", sql::Q_EntradaAgrupado()}, bench::referenceEntrada()},
-            {{"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()}, bench::referenceEntrada()},
+            {{"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()}, bench::referenceEntradaPesagens()},
             {{"Q_Producao", sql::Q_Producao()}, bench::referenceProducao()},
             {{"Q_Reprocesso", sql::Q_Reprocesso()}, bench::referenceReprocesso()},
             {{"qryReimpressao", sql::qryReimpressao()}, bench::referenceReimpressao()},
@@ -266,6 +269,8 @@ int main(int argc, char* argv[])
         for (const char* formato : {"S", "A"}) {
             binding.formato = QString::fromLatin1(formato);
             for (const Measured& m : lists) {
+                if (!only.isEmpty() && !only.contains(QLatin1String(m.list.name)))
+                    continue;
                 // First opening translates and prepares; not timed.
                 const qint64 rows = throughQuery(m.list, binding);
                 std::vector<double> viaQuery;
@@ -290,6 +295,8 @@ int main(int argc, char* argv[])
         // The order's items: not a period search; through Query against the
         // same statement stepped directly.
         const Statement items{"Q_ItensProduzidos", sql::Q_ItensProduzidos(), true};
+        if (!only.isEmpty() && !only.contains(QLatin1String(items.name)))
+            return 0;
         const qint64 itemRows = throughQuery(items, binding);
         std::vector<double> viaQuery;
         for (int i = 0; i < runs; ++i) {
