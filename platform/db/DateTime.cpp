@@ -26,6 +26,13 @@ struct Split {
 // (the previous one for negative counts, whose days run backwards).
 Split split(double days)
 {
+    // Far outside any calendar QDate keeps: clamped so that the conversion
+    // below stays defined; callers that must refuse such dates check the year.
+    constexpr double kFar = 1e12;
+    if (!(days > -kFar))
+        days = -kFar;
+    else if (days > kFar)
+        days = kFar;
     double whole = std::trunc(days);
     qint64 day = static_cast<qint64>(whole);
     qint64 msec = std::llround(std::fabs(days - whole) * kMsPerDay);

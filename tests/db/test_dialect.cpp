@@ -307,3 +307,65 @@ TEST_F(DialectTest, FailingBlockLeavesNothingBehind)
 }
 
 } // namespace
+
+// Statements an attacker or a slip of the keyboard sends: each ends in the
+// error the server gives, never a crash, a runaway result or a quiet value.
+TEST_F(DialectTest, OutOfRangeAndForeignCallsRaiseOracleErrors)
+{
+    const QString deep = QString(7000, QLatin1Char('(')) + QLatin1Char('1') + QString(7000, QLatin1Char(')'));
+    QString chain = QStringLiteral("1");
+    for (int i = 0; i < 20000; ++i)
+        chain += QStringLiteral("+1");
+    QString derived = QStringLiteral("SELECT 1 X FROM DUAL");
+    for (int i = 0; i < 5000; ++i)
+        derived = QStringLiteral("SELECT X FROM (") + derived + QLatin1Char(')');
+    const struct {
+        QString sql;
+        const char* error;
+    } cases[] = {
+        {QStringLiteral("SELECT ora_call() FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT ora_concat('a', 'b') FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT printf('%s', 'x') FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT randomblob(10) FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT sqlite_version() FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT \"upper\"('a') FROM DUAL"), "ORA-00904"},
+        {QStringLiteral("SELECT ") + deep + QStringLiteral(" FROM DUAL"), "ORA-03001"},
+        {QStringLiteral("SELECT ") + chain + QStringLiteral(" FROM DUAL"), "ORA-03001"},
+        {QStringLiteral("SELECT ") + QStringLiteral("- ").repeated(5000) + QStringLiteral("1 FROM DUAL"), "ORA-03001"},
+        {derived, "ORA-03001"},
+        {QStringLiteral("SELECT LPAD('x', 1000000000) FROM DUAL"), "ORA-01489"},
+        {QStringLiteral("SELECT RPAD('x', 4001, 'y') FROM DUAL"), "ORA-01489"},
+        {QStringLiteral("SELECT REPLACE(RPAD('a', 4000, 'a'), 'a', 'bb') FROM DUAL"), "ORA-01489"},
+        {QStringLiteral("SELECT RPAD('a', 4000, 'a') || 'b' FROM DUAL"), "ORA-01489"},
+        {QStringLiteral("SELECT ADD_MONTHS(SYSDATE, 1e15) FROM DUAL"), "ORA-01841"},
+        {QStringLiteral("SELECT ADD_MONTHS(TO_DATE('15/12/9999','DD/MM/YYYY'), 1) FROM DUAL"), "ORA-01841"},
+        {QStringLiteral("SELECT SYSDATE - 1e300 FROM DUAL"), "ORA-01841"},
+        {QStringLiteral("SELECT SYSDATE + 3000000 FROM DUAL"), "ORA-01841"},
+        {QStringLiteral("SELECT 1e400 FROM DUAL"), "ORA-01426"},
+        {QStringLiteral("SELECT SUM(X) FROM (SELECT 1e308 X FROM DUAL UNION ALL SELECT 1e308 FROM DUAL)"), "ORA-01426"},
+        {QStringLiteral("SELECT SUM(X) FROM (SELECT 'a' X FROM DUAL)"), "ORA-01722"},
+        {QStringLiteral("SELECT SUM(NOME) FROM TAVRO_PCP.LOTE"), "ORA-01722"},
+        {QStringLiteral("SELECT SYSDATE + 'x' FROM DUAL"), "ORA-01722"},
+        {QStringLiteral("SELECT PESO * NOME FROM TAVRO_PCP.LOTE"), "ORA-01722"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const Variant v = scalar(c.sql);
+            ADD_FAILURE() << "no error for " << c.sql.left(120).toStdString() << ": " << show(v).toStdString();
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.error)))
+                << c.sql.left(120).toStdString() << " gave " << e.message().toStdString();
+        }
+    }
+    // What stays allowed: text that is a number, the longest text, the last day.
+    const ScalarCase fine[] = {
+        {"SELECT SYSDATE + '1' - SYSDATE FROM DUAL", "1"},
+        {"SELECT SUM(X) FROM (SELECT '2' X FROM DUAL UNION ALL SELECT 3 FROM DUAL)", "5"},
+        {"SELECT LENGTH(RPAD('x', 4000, 'y')) FROM DUAL", "4000"},
+        {"SELECT ADD_MONTHS(TO_DATE('15/11/9999','DD/MM/YYYY'), 1) FROM DUAL", "9999-12-15"},
+        {"SELECT COALESCE(NULL, 2) FROM DUAL", "2"},
+        {"SELECT ((((((((((1)))))))))) FROM DUAL", "1"},
+    };
+    for (const ScalarCase& c : fine)
+        EXPECT_EQ(show(scalar(QString::fromUtf8(c.sql))), QString::fromUtf8(c.expected)) << c.sql;
+}

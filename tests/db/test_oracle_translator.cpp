@@ -159,18 +159,18 @@ TEST(OracleTranslator, ConcatenationDivisionAndPrecedence)
 {
     expectTranslations({
         {"select a || b || c x from t", R"~(SELECT ora_concat(A, B, C) AS "X" FROM T)~"},
-        {"select a + b || c x from t", R"~(SELECT ora_concat(A + B, C) AS "X" FROM T)~"},
-        {"select a || b + c x from t", R"~(SELECT ora_concat(A, B) + C AS "X" FROM T)~"},
-        {"select a || b * c x from t", R"~(SELECT ora_concat(A, B * C) AS "X" FROM T)~"},
+        {"select a + b || c x from t", R"~(SELECT ora_concat(A + ora_implicit_number(B), C) AS "X" FROM T)~"},
+        {"select a || b + c x from t", R"~(SELECT ora_implicit_number(ora_concat(A, B)) + C AS "X" FROM T)~"},
+        {"select a || b * c x from t", R"~(SELECT ora_concat(A, ora_implicit_number(B) * C) AS "X" FROM T)~"},
         {"select a || (b || c) x from t", R"~(SELECT ora_concat(A, (ora_concat(B, C))) AS "X" FROM T)~"},
         {"select a / b x from t", R"~(SELECT ora_div(A, B) AS "X" FROM T)~"},
-        {"select a * b / c x from t", R"~(SELECT ora_div(A * B, C) AS "X" FROM T)~"},
+        {"select a * b / c x from t", R"~(SELECT ora_div(A * ora_implicit_number(B), C) AS "X" FROM T)~"},
         {"select a / b * c x from t", R"~(SELECT ora_div(A, B) * C AS "X" FROM T)~"},
         {"select a / b / c x from t", R"~(SELECT ora_div(ora_div(A, B), C) AS "X" FROM T)~"},
         {"select a + b / c - d x from t", R"~(SELECT A + ora_div(B, C) - D AS "X" FROM T)~"},
         {"select -a / b x from t", R"~(SELECT ora_div(-A, B) AS "X" FROM T)~"},
         {"select a / -b x from t", R"~(SELECT ora_div(A, -B) AS "X" FROM T)~"},
-        {"select (a + b) / c x from t", R"~(SELECT ora_div((A + B), C) AS "X" FROM T)~"},
+        {"select (a + b) / c x from t", R"~(SELECT ora_div((A + ora_implicit_number(B)), C) AS "X" FROM T)~"},
         {"select a / b || c x from t", R"~(SELECT ora_concat(ora_div(A, B), C) AS "X" FROM T)~"},
         {"select - -a x, a - -1 y from t", R"~(SELECT - -A AS "X", A - -1 AS "Y" FROM T)~"},
     });
@@ -323,7 +323,7 @@ TEST(OracleTranslator, ImplicitConversionsFollowTheColumnClass)
          "SELECT * FROM T WHERE B = ?1 AND B = 1 AND A = 1 AND D = ora_sysdate() AND ifnull(A, 0) = "
          "ora_implicit_number(?2) AND TRUNC(D) = ora_implicit_date(?3)"},
         {"select to_char(d), to_char(a), 'em ' || (d + 1) from t",
-         R"~(SELECT ora_date_text(D) AS "TO_CHAR(D)", TO_CHAR(A) AS "TO_CHAR(A)", ora_concat('em ', ora_date_text((D + 1))) AS "'em '||(D+1)" FROM T)~"},
+         R"~(SELECT ora_date_text(D) AS "TO_CHAR(D)", TO_CHAR(A) AS "TO_CHAR(A)", ora_concat('em ', ora_date_text((ora_date_value(D + 1)))) AS "'em '||(D+1)" FROM T)~"},
         // Resolved through correlation, derived tables and the FROM list of unqualified names.
         {"select * from t x where exists (select 1 from u where u.c = x.a and x.d > :d)",
          R"~(SELECT * FROM T X WHERE EXISTS (SELECT 1 AS "1" FROM U WHERE U.C = X.A AND X.D > ora_implicit_date(?1)))~"},
@@ -428,7 +428,7 @@ TEST(OracleTranslator, AnonymousBlocksBecomeSteps)
                            "commit; end;"),
             fakeSchema());
         ASSERT_EQ(t.steps.size(), 3u);
-        EXPECT_EQ(t.steps[0].arguments, QStringList{"?1 + 1"});
+        EXPECT_EQ(t.steps[0].arguments, QStringList{"ora_implicit_number(?1) + 1"});
         EXPECT_EQ(t.steps[1].sql, "UPDATE T SET A = ora_implicit_number(?1) WHERE B = 'x'");
         EXPECT_EQ(t.steps[2].kind, Kind::NoOp);
     }

@@ -189,6 +189,10 @@ Variant cellVariant(sqlite3_stmt* stmt, int column)
 void oraCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* connection = static_cast<EmbeddedConnection*>(sqlite3_user_data(ctx));
+    if (argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
     const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     const RoutineRegistry::Routine* routine = RoutineRegistry::instance().function(name);
     if (!routine) {

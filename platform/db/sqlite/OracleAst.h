@@ -70,6 +70,7 @@ struct Expr {
     QueryPtr query;
     std::unique_ptr<Window> over;
     int param = 0;
+    int depth = 1;              // levels of operators below and including this one
     bool outerJoin = false;
     bool negated = false;
     bool distinct = false;

@@ -1313,6 +1313,11 @@ std::optional<double> roundOracleDate(double days, QStringView unit, QString* er
     return truncOrRound(days, unit, true, error);
 }
 
+bool isOracleDate(double days)
+{
+    return std::isfinite(days) && validYear(splitDays(days));
+}
+
 double addOracleMonths(double days, qint64 months)
 {
     const Moment m = splitDays(days);

@@ -27,6 +27,7 @@ inline constexpr const char* DayOfMonth = "ORA-01847: day of month must be betwe
 inline constexpr const char* DayNotInMonth = "ORA-01839: date not valid for month specified";
 inline constexpr const char* PictureEnds = "ORA-01830: date format picture ends before converting entire input string";
 inline constexpr const char* NotLongEnough = "ORA-01840: input value not long enough for date format";
+inline constexpr const char* TextTooLong = "ORA-01489: result of string concatenation is too long";
 inline constexpr const char* YearRange = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
 inline constexpr const char* InvalidWeekday = "ORA-01846: not a valid day of the week";
 inline constexpr const char* DayOfYear = "ORA-01848: day of year must be between 1 and 365 (366 for leap year)";
@@ -91,6 +92,8 @@ std::optional<double> roundOracleDate(double days, QStringView unit, QString* er
 
 // Month arithmetic of ADD_MONTHS, LAST_DAY and MONTHS_BETWEEN.
 double addOracleMonths(double days, qint64 months);
+// A day count whose year lies in 1..9999, the dates this engine keeps.
+bool isOracleDate(double days);
 double lastDayOfMonth(double days);
 double monthsBetween(double later, double earlier);
 

@@ -72,6 +72,10 @@ void resultText(sqlite3_context* ctx, const QString& text)
                           SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// Oracle's VARCHAR2 in SQL: a function that builds text (||, REPLACE, LPAD,
+// RPAD) refuses a longer result before building it.
+constexpr size_t kMaxTextBytes = 4000;
+
 bool isNullOrEmpty(sqlite3_value* v)
 {
     const int type = sqlite3_value_type(v);
@@ -323,8 +327,13 @@ void oraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::string out;
     for (int i = 0; i < argc; ++i) {
         TextArg part(ctx, argv[i]);
-        if (!part.isNull())
-            out += part.view();
+        if (part.isNull())
+            continue;
+        if (out.size() + part.view().size() > kMaxTextBytes) {
+            resultError(ctx, oraerr::TextTooLong);
+            return;
+        }
+        out += part.view();
     }
     resultText(ctx, out);
 }
@@ -372,6 +381,18 @@ void oraImplicitDate(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, *days);
     else
         sqlite3_result_null(ctx);
+}
+
+// The result of date arithmetic: a day count outside the calendar is
+// Oracle's year error, not a number that later prints as nonsense.
+void oraDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && !isOracleDate(sqlite3_value_double(argv[0]))) {
+        resultError(ctx, oraerr::YearRange);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
 }
 
 // A date turned into text implicitly (TO_CHAR without a format, ||): the
@@ -579,8 +600,16 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         out += text.substr(at, found - at);
         out += to;
         at = found + needle.size();
+        if (out.size() > std::max(kMaxTextBytes, text.size())) {
+            resultError(ctx, oraerr::TextTooLong);
+            return;
+        }
     }
     out += text.substr(at);
+    if (out.size() > std::max(kMaxTextBytes, text.size())) {
+        resultError(ctx, oraerr::TextTooLong);
+        return;
+    }
     resultText(ctx, out);
 }
 
@@ -602,8 +631,8 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         sqlite3_result_null(ctx);
         return;
     }
-    if (n > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
-        sqlite3_result_error_toobig(ctx);
+    if (n > static_cast<qint64>(kMaxTextBytes)) {
+        resultError(ctx, oraerr::TextTooLong);
         return;
     }
     const std::string_view text = s.view();
@@ -1182,7 +1211,18 @@ void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_double(ctx, addOracleMonths(*days, wholeNumber(months)));
+    // Beyond ten thousand years no month count can land on a date.
+    const qint64 count = wholeNumber(months);
+    if (!isOracleDate(*days) || count > 120000 || count < -120000) {
+        resultError(ctx, oraerr::YearRange);
+        return;
+    }
+    const double result = addOracleMonths(*days, count);
+    if (!isOracleDate(result)) {
+        resultError(ctx, oraerr::YearRange);
+        return;
+    }
+    sqlite3_result_double(ctx, result);
 }
 
 void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1209,6 +1249,24 @@ void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// No C++ exception may unwind through SQLite's C frames: each function's
+// failure becomes the statement's error.
+template <ScalarFunction F>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    try {
+        F(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const Error& e) {
+        resultError(ctx, e.message());
+    } catch (const std::exception& e) {
+        resultError(ctx, e.what());
+    } catch (...) {
+        resultError(ctx, "ORA-00600: internal error code");
+    }
+}
+
 struct FunctionSpec {
     const char* name;
     int minArgs;
@@ -1221,46 +1279,47 @@ struct FunctionSpec {
 // is deterministic on purpose: SQLite then computes it once per execution
 // of a statement, as Oracle does.
 const FunctionSpec kFunctions[] = {
-    {"ora_concat", 0, -1, oraConcat, true},
-    {"ora_div", 2, 2, oraDiv, true},
-    {"ora_sysdate", 0, 0, oraSysdate, true},
-    {"ora_user", 0, 0, oraUser, false},
-    {"ora_implicit_date", 1, 1, oraImplicitDate, true},
-    {"ora_implicit_number", 1, 1, oraImplicitNumber, true},
-    {"ora_date_text", 1, 1, oraDateText, true},
-    {"upper", 1, 1, fnUpper, true},
-    {"lower", 1, 1, fnLower, true},
-    {"initcap", 1, 1, fnInitcap, true},
-    {"substr", 2, 3, fnSubstr, true},
-    {"instr", 2, 4, fnInstr, true},
-    {"length", 1, 1, fnLength, true},
-    {"replace", 2, 3, fnReplace, true},
-    {"lpad", 2, 3, fnLpad, true},
-    {"rpad", 2, 3, fnRpad, true},
-    {"ltrim", 1, 2, fnLtrim, true},
-    {"rtrim", 1, 2, fnRtrim, true},
-    {"trim", 1, 2, fnTrim, true},
-    {"chr", 1, 1, fnChr, true},
-    {"ascii", 1, 1, fnAscii, true},
-    {"nvl", 2, 2, fnNvl, true},
-    {"nvl2", 3, 3, fnNvl2, true},
-    {"greatest", 1, -1, fnGreatest, true},
-    {"least", 1, -1, fnLeast, true},
-    {"trunc", 1, 2, fnTrunc, true},
-    {"round", 1, 2, fnRound, true},
-    {"mod", 2, 2, fnMod, true},
-    {"sign", 1, 1, fnSign, true},
-    {"abs", 1, 1, fnAbs, true},
-    {"floor", 1, 1, fnFloor, true},
-    {"ceil", 1, 1, fnCeil, true},
-    {"power", 2, 2, fnPower, true},
-    {"sqrt", 1, 1, fnSqrt, true},
-    {"to_char", 1, 2, fnToChar, true},
-    {"to_date", 1, 2, fnToDate, true},
-    {"to_number", 1, 2, fnToNumber, true},
-    {"add_months", 2, 2, fnAddMonths, true},
-    {"last_day", 1, 1, fnLastDay, true},
-    {"months_between", 2, 2, fnMonthsBetween, true},
+    {"ora_concat", 0, -1, guarded<oraConcat>, true},
+    {"ora_div", 2, 2, guarded<oraDiv>, true},
+    {"ora_sysdate", 0, 0, guarded<oraSysdate>, true},
+    {"ora_user", 0, 0, guarded<oraUser>, false},
+    {"ora_implicit_date", 1, 1, guarded<oraImplicitDate>, true},
+    {"ora_implicit_number", 1, 1, guarded<oraImplicitNumber>, true},
+    {"ora_date_text", 1, 1, guarded<oraDateText>, true},
+    {"ora_date_value", 1, 1, guarded<oraDateValue>, true},
+    {"upper", 1, 1, guarded<fnUpper>, true},
+    {"lower", 1, 1, guarded<fnLower>, true},
+    {"initcap", 1, 1, guarded<fnInitcap>, true},
+    {"substr", 2, 3, guarded<fnSubstr>, true},
+    {"instr", 2, 4, guarded<fnInstr>, true},
+    {"length", 1, 1, guarded<fnLength>, true},
+    {"replace", 2, 3, guarded<fnReplace>, true},
+    {"lpad", 2, 3, guarded<fnLpad>, true},
+    {"rpad", 2, 3, guarded<fnRpad>, true},
+    {"ltrim", 1, 2, guarded<fnLtrim>, true},
+    {"rtrim", 1, 2, guarded<fnRtrim>, true},
+    {"trim", 1, 2, guarded<fnTrim>, true},
+    {"chr", 1, 1, guarded<fnChr>, true},
+    {"ascii", 1, 1, guarded<fnAscii>, true},
+    {"nvl", 2, 2, guarded<fnNvl>, true},
+    {"nvl2", 3, 3, guarded<fnNvl2>, true},
+    {"greatest", 1, -1, guarded<fnGreatest>, true},
+    {"least", 1, -1, guarded<fnLeast>, true},
+    {"trunc", 1, 2, guarded<fnTrunc>, true},
+    {"round", 1, 2, guarded<fnRound>, true},
+    {"mod", 2, 2, guarded<fnMod>, true},
+    {"sign", 1, 1, guarded<fnSign>, true},
+    {"abs", 1, 1, guarded<fnAbs>, true},
+    {"floor", 1, 1, guarded<fnFloor>, true},
+    {"ceil", 1, 1, guarded<fnCeil>, true},
+    {"power", 2, 2, guarded<fnPower>, true},
+    {"sqrt", 1, 1, guarded<fnSqrt>, true},
+    {"to_char", 1, 2, guarded<fnToChar>, true},
+    {"to_date", 1, 2, guarded<fnToDate>, true},
+    {"to_number", 1, 2, guarded<fnToNumber>, true},
+    {"add_months", 2, 2, guarded<fnAddMonths>, true},
+    {"last_day", 1, 1, guarded<fnLastDay>, true},
+    {"months_between", 2, 2, guarded<fnMonthsBetween>, true},
 };
 
 void create(sqlite3* db, SessionState* state, const FunctionSpec& spec, int nArg)
@@ -1359,8 +1418,23 @@ void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
         addCompensated(*st, sign * static_cast<double>(v));
         return;
     }
+    double v = 0;
+    if (type == SQLITE_FLOAT) {
+        v = sqlite3_value_double(value);
+    } else {
+        // Text that is not a number stops the sum, as on the server, instead
+        // of counting as zero and lowering a total unseen.
+        Number n;
+        if (!readNumber(ctx, value, n))
+            return;
+        if (n.isNull()) {
+            st->count -= sign;
+            return;
+        }
+        v = n.value();
+    }
     st->fractional = true;
-    addCompensated(*st, sign * sqlite3_value_double(value));
+    addCompensated(*st, sign * v);
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1386,16 +1460,36 @@ void sumValue(sqlite3_context* ctx)
         st->lastCompensation = st->compensation;
         st->lastResult = decimalValue(st->sum + st->compensation);
     }
+    if (!std::isfinite(st->lastResult))
+        return resultError(ctx, oraerr::NumericOverflow);
     sqlite3_result_double(ctx, st->lastResult);
 }
 
 } // namespace
 
+bool isOracleFunction(QStringView name)
+{
+    // Oracle's own that SQLite's built-ins serve as they are.
+    static const char* const kNative[] = {"COUNT",      "SUM",        "AVG",       "MIN",         "MAX",
+                                          "ROW_NUMBER", "RANK",       "DENSE_RANK", "LAG",        "LEAD",
+                                          "FIRST_VALUE", "LAST_VALUE", "NTILE",     "COALESCE",    "NULLIF"};
+    for (const char* native : kNative) {
+        if (name == QLatin1String(native))
+            return true;
+    }
+    for (const FunctionSpec& spec : kFunctions) {
+        const QLatin1String own(spec.name);
+        if (!own.startsWith(QLatin1String("ora_")) && name == QString(own).toUpper())
+            return true;
+    }
+    return false;
+}
+
 void registerOracleFunctions(sqlite3* db, SessionState* state)
 {
     // Replaces SQLite's own sum() of one argument, as aggregate and window.
     const int sumFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_window_function(db, "sum", 1, sumFlags, nullptr, sumStep, sumValue, sumValue, sumInverse,
+    if (sqlite3_create_window_function(db, "sum", 1, sumFlags, state, sumStep, sumValue, sumValue, sumInverse,
                                        nullptr)
         != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -19,6 +19,11 @@ namespace tavro::db::sqlite {
 // and no user. Throws DatabaseError when SQLite refuses a registration.
 void registerOracleFunctions(sqlite3* db, SessionState* state);
 
+// Whether a statement may call `name` (upper-case, as an unquoted name is
+// read): Oracle's functions that the connection provides. SQLite's other
+// built-ins and the internal ora_* functions are not part of the dialect.
+bool isOracleFunction(QStringView name);
+
 // Oracle semantics that are settings rather than functions: a case-sensitive
 // LIKE, and a double-quoted name that is always an identifier. Throws
 // DatabaseError when SQLite refuses one of them.

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace tavro::db::sqlite::oracle {
 
 QString dottedName(const std::vector<Ident>& parts)
@@ -86,9 +88,25 @@ ExprPtr makeExpr(ExprKind kind)
     return expr;
 }
 
+// Deeper than any statement a person writes, and shallow enough for the
+// recursion of the parser, the translator and the tree's destructor on a
+// worker thread's stack.
+constexpr int kMaxNesting = 200;
+
+[[noreturn]] void failTooDeep()
+{
+    throw DatabaseError(QStringLiteral("ORA-03001: unimplemented feature"));
+}
+
+// Chains of one operator ("1+1+1+…") are built in a loop, not by recursion:
+// their depth is counted on the tree.
 ExprPtr makeBinary(const QString& op, ExprPtr left, ExprPtr right)
 {
+    const int depth = std::max(left->depth, right->depth) + 1;
+    if (depth > kMaxNesting)
+        failTooDeep();
     auto expr = makeExpr(ExprKind::Binary);
+    expr->depth = depth;
     expr->op = op;
     expr->args.push_back(std::move(left));
     expr->args.push_back(std::move(right));
@@ -346,6 +364,7 @@ Statement Parser::parseOne(bool inBlock)
 
 Statement Parser::parseBlock()
 {
+    const Nesting nesting(*this);
     expect("BEGIN", "ORA-00900: invalid SQL statement");
     Statement block;
     block.kind = Statement::Kind::Block;
@@ -713,6 +732,7 @@ bool Parser::atQueryStart(int ahead) const
 
 QueryPtr Parser::parseQuery()
 {
+    const Nesting nesting(*this);
     auto query = std::make_unique<Query>();
     if (accept("WITH")) {
         do {
@@ -913,8 +933,18 @@ std::vector<OrderItem> Parser::parseOrderItems(bool allowNulls)
 
 // ---------------------------------------------------------------- expressions
 
+Parser::Nesting::Nesting(Parser& parser)
+    : m_parser(parser)
+{
+    if (++m_parser.m_nesting > kMaxNesting) {
+        --m_parser.m_nesting;
+        failTooDeep();
+    }
+}
+
 ExprPtr Parser::parseCondition()
 {
+    const Nesting nesting(*this);
     ExprPtr left = parseAnd();
     while (accept("OR"))
         left = makeBinary(QStringLiteral("OR"), std::move(left), parseAnd());
@@ -932,6 +962,7 @@ ExprPtr Parser::parseAnd()
 ExprPtr Parser::parseNot()
 {
     if (accept("NOT")) {
+        const Nesting nesting(*this);
         auto expr = makeExpr(ExprKind::Not);
         expr->args.push_back(parseNot());
         return expr;
@@ -1054,6 +1085,7 @@ ExprPtr Parser::parseMultiplicative()
 ExprPtr Parser::parseUnary()
 {
     if (isOperator("-") || isOperator("+")) {
+        const Nesting nesting(*this);
         auto expr = makeExpr(ExprKind::Unary);
         expr->op = text(peek()).toString();
         advance();

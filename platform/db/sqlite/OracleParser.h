@@ -82,9 +82,23 @@ private:
 
     QString writtenText(std::size_t from, std::size_t to) const;
 
+    // Entered once per nested expression; refuses a statement nested deeper
+    // than the parser and the translator can recurse into safely.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser);
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     QStringView m_sql;
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
+    int m_nesting = 0;
     QStringList m_parameters;
     QHash<QString, int> m_parameterIndex;
 };

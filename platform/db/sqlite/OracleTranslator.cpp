@@ -2,11 +2,13 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleParser.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace tavro::db::sqlite {
@@ -291,6 +293,7 @@ private:
     QString function(const Expr& e, const Scope& scope);
     QString routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope);
     QString compared(const Expr& value, ColumnClass other, const Scope& scope);
+    QString arithmeticOperand(const Expr& value, const Scope& scope);
     QString stored(const Expr& value, ColumnClass target, const Scope& scope);
     void concatenated(const Expr& e, const Scope& scope, QStringList& parts);
 
@@ -925,7 +928,11 @@ QString Translator::expr(const Expr& e, const Scope& scope)
     case ExprKind::Null:
         return QStringLiteral("NULL");
     case ExprKind::String:
+        return e.op;
     case ExprKind::Number:
+        // SQLite would read 1e400 as infinity.
+        if (!std::isfinite(e.op.toDouble()))
+            fail("ORA-01426: numeric overflow");
         return e.op;
     case ExprKind::Parameter:
         return u'?' + QString::number(e.param);
@@ -955,6 +962,13 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             const ColumnClass left = expressionClass(*e.args[0], scope);
             const ColumnClass right = expressionClass(*e.args[1], scope);
             return compared(*e.args[0], right, scope) + u' ' + e.op + u' ' + compared(*e.args[1], left, scope);
+        }
+        if (e.op == u"+" || e.op == u"-" || e.op == u"*") {
+            const QString text = arithmeticOperand(*e.args[0], scope) + u' ' + e.op + u' '
+                + arithmeticOperand(*e.args[1], scope);
+            if (expressionClass(e, scope) == ColumnClass::Date)
+                return QStringLiteral("ora_date_value(") + text + u')';
+            return text;
         }
         return expr(*e.args[0], scope) + u' ' + e.op + u' ' + expr(*e.args[1], scope);
     }
@@ -1022,6 +1036,16 @@ void Translator::concatenated(const Expr& e, const Scope& scope, QStringList& pa
     } else {
         parts.append(expr(e, scope));
     }
+}
+
+// Text in arithmetic goes through Oracle's implicit TO_NUMBER ("SYSDATE +
+// 'x'" is ORA-01722), where SQLite would take it as zero.
+QString Translator::arithmeticOperand(const Expr& value, const Scope& scope)
+{
+    const QString text = expr(value, scope);
+    if (value.kind == ExprKind::Parameter || expressionClass(value, scope) == ColumnClass::Text)
+        return QStringLiteral("ora_implicit_number(") + text + u')';
+    return text;
 }
 
 QString Translator::compared(const Expr& value, ColumnClass other, const Scope& scope)
@@ -1137,6 +1161,9 @@ QString Translator::function(const Expr& e, const Scope& scope)
             text += QStringLiteral(" ELSE (") + expr(*e.args[i], scope) + u')';
         return text + QStringLiteral(" END");
     }
+
+    if (!isOracleFunction(name.text))
+        fail(invalidIdentifier(parts));
 
     if (!name.quoted && name.text == u"TO_CHAR" && argc == 1 && !e.over
         && expressionClass(*e.args[0], scope) == ColumnClass::Date)
