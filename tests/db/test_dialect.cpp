@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+#include <sqlite3.h>
+
 using namespace tavro::db;
 using tavro::db::sqlite::EmbeddedConnection;
 using tavro::db::sqlite::RoutineRegistry;
@@ -368,4 +370,19 @@ TEST_F(DialectTest, OutOfRangeAndForeignCallsRaiseOracleErrors)
     };
     for (const ScalarCase& c : fine)
         EXPECT_EQ(show(scalar(QString::fromUtf8(c.sql))), QString::fromUtf8(c.expected)) << c.sql;
+}
+
+// A table lookup that fails (a lock held for a moment, here an interrupted
+// step): that statement fails, and the same statement afterwards still
+// knows the column is a date.
+TEST_F(DialectTest, FailedLookupIsAnErrorAndNotRemembered)
+{
+    sqlite3* handle = db.connection().handle();
+    db.exec({"CREATE TABLE TAVRO_PCP.NOVA (ID NUMBER(10), DIA DATE)",
+             "INSERT INTO TAVRO_PCP.NOVA VALUES (1, TO_DATE('15/12/2026','DD/MM/YYYY'))"});
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM TAVRO_PCP.NOVA N WHERE N.DIA > '01/01/2000'");
+    sqlite3_progress_handler(handle, 1, [](void*) { return 1; }, nullptr);
+    EXPECT_THROW(scalar(sql), DatabaseError);
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    EXPECT_EQ(show(scalar(sql)), QStringLiteral("1"));
 }

@@ -291,19 +291,29 @@ public:
     }
 
 private:
+    // A lookup that fails (a lock held for a moment, a damaged page) is an
+    // error of the statement being translated, never an empty table kept.
+    [[noreturn]] void failLookup() const
+    {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
     QHash<QString, ColumnClass> loadTable(const QString& table) const
     {
         QHash<QString, ColumnClass> columns;
         const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quotedIdentifier(table) + u')').toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toUpper();
-                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
-                columns.insert(name, classOfDeclaredType(type));
-            }
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            failLookup();
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toUpper();
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+            columns.insert(name, classOfDeclaredType(type));
         }
         sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            failLookup();
         return columns;
     }
 
@@ -311,13 +321,18 @@ private:
     {
         sqlite3_stmt* stmt = nullptr;
         const char* sql = "SELECT name FROM sqlite_schema WHERE type IN ('table','view') AND instr(name, '.') > 0";
-        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-                m_fileSchemas.insert(name.section(QLatin1Char('.'), 0, 0).toUpper());
-            }
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            failLookup();
+        QSet<QString> schemas;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            schemas.insert(name.section(QLatin1Char('.'), 0, 0).toUpper());
         }
         sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            failLookup();
+        m_fileSchemas = schemas;
     }
 
     sqlite3* m_db;
