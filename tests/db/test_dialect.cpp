@@ -308,6 +308,36 @@ TEST_F(DialectTest, FailingBlockLeavesNothingBehind)
     EXPECT_EQ(show(scalar(QStringLiteral("SELECT COUNT(*) FROM TAVRO_PCP.LOTE"))), QStringLiteral("3"));
 }
 
+// Each statement commits on its own (the session's AUTOCOMMIT), so inside a
+// block ROLLBACK undoes the block's work so far and COMMIT keeps it even when
+// a later statement fails.
+TEST_F(DialectTest, CommitAndRollbackInsideBlocks)
+{
+    const struct {
+        const char* block;
+        bool fails;
+        const char* ids;
+    } cases[] = {
+        {"BEGIN INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (3); ROLLBACK; END;", false, "1,2"},
+        {"BEGIN INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (3); ROLLBACK; "
+         "INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (4); END;", false, "1,2,4"},
+        {"BEGIN INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (3); COMMIT; "
+         "INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (4); INSERT INTO TAVRO_PCP.NADA VALUES (1); END;", true, "1,2,3"},
+        {"BEGIN INSERT INTO TAVRO_PCP.LOCAL (ID_LOCAL) VALUES (3); COMMIT; ROLLBACK; END;", false, "1,2,3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        db.exec({"DELETE FROM TAVRO_PCP.LOCAL WHERE ID_LOCAL > 2"});
+        if (c.fails)
+            EXPECT_THROW(db.connection().execute(QString::fromUtf8(c.block), {}), DatabaseError);
+        else
+            db.connection().execute(QString::fromUtf8(c.block), {});
+        EXPECT_EQ(column(QStringLiteral("SELECT ID_LOCAL FROM TAVRO_PCP.LOCAL ORDER BY ID_LOCAL")).join(u','),
+                  QString::fromUtf8(c.ids));
+        EXPECT_FALSE(db.connection().inTransaction());
+    }
+}
+
 } // namespace
 
 // Statements an attacker or a slip of the keyboard sends: each ends in the

@@ -368,10 +368,11 @@ TEST(OracleTranslator, StatementKinds)
         {"truncate table tavro.clausula_in", R"~(DELETE FROM "TAVRO.CLAUSULA_IN")~"},
     });
 
-    for (const char* sql : {"COMMIT", "rollback work;"}) {
+    for (const auto& [sql, kind] : {std::pair{"COMMIT", TranslatedStep::Kind::Commit},
+                                    std::pair{"rollback work;", TranslatedStep::Kind::Rollback}}) {
         const Translation t = translateOracle(QString::fromUtf8(sql), fakeSchema());
         ASSERT_EQ(t.steps.size(), 1u) << sql;
-        EXPECT_EQ(t.steps[0].kind, TranslatedStep::Kind::NoOp) << sql;
+        EXPECT_EQ(t.steps[0].kind, kind) << sql;
     }
 
     const Translation query = translateOracle(QStringLiteral("select a from t"), fakeSchema());
@@ -430,7 +431,7 @@ TEST(OracleTranslator, AnonymousBlocksBecomeSteps)
         ASSERT_EQ(t.steps.size(), 3u);
         EXPECT_EQ(t.steps[0].arguments, QStringList{"ora_implicit_number(?1) + 1"});
         EXPECT_EQ(t.steps[1].sql, "UPDATE T SET A = ora_implicit_number(?1) WHERE B = 'x'");
-        EXPECT_EQ(t.steps[2].kind, Kind::NoOp);
+        EXPECT_EQ(t.steps[2].kind, Kind::Commit);
     }
     {
         const Translation t = translateOracle(QStringLiteral("begin null; end;"), fakeSchema());

@@ -688,13 +688,16 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
         ~Release() { p.inUse = false; }
     } release{*prepared};
 
+    // Sessions commit each statement (the suite's AUTOCOMMIT pass-through):
+    // a COMMIT or ROLLBACK on its own has nothing left to act on.
     const bool block = prepared->translation.steps.size() > 1;
     if (!block)
-        return runSteps(*prepared, params);
-    // A block's work stands or falls as a whole, as on the server.
+        return runSteps(*prepared, params, false);
+    // A block's work stands or falls as a whole, as on the server; inside it
+    // COMMIT keeps what was done so far and ROLLBACK undoes it.
     sqlite3_exec(m_db, "SAVEPOINT ora_block", nullptr, nullptr, nullptr);
     try {
-        const qint64 changed = runSteps(*prepared, params);
+        const qint64 changed = runSteps(*prepared, params, true);
         sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
         return changed;
     } catch (...) {
@@ -704,7 +707,7 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
     }
 }
 
-qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValues& params)
+qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValues& params, bool inBlock)
 {
     qint64 changed = 0;
     bool schemaChanged = false;
@@ -713,6 +716,16 @@ qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValu
         switch (step.kind) {
         case TranslatedStep::Kind::NoOp:
             break;
+        case TranslatedStep::Kind::Commit:
+        case TranslatedStep::Kind::Rollback: {
+            if (!inBlock)
+                break;
+            const char* sql = step.kind == TranslatedStep::Kind::Commit ? "RELEASE ora_block; SAVEPOINT ora_block"
+                                                                        : "ROLLBACK TO ora_block";
+            if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+                throwLastError(rc);
+            break;
+        }
         case TranslatedStep::Kind::SetRole: {
             const auto& check = RoutineRegistry::instance().roleCheck();
             if (check)

@@ -75,7 +75,7 @@ private:
     EmbeddedConnection(sqlite3* db, QString path, QString user);
     std::shared_ptr<PreparedStatement> prepare(const QString& sql);
     std::shared_ptr<PreparedStatement> compile(const QString& sql);
-    qint64 runSteps(PreparedStatement& prepared, const ParamValues& params);
+    qint64 runSteps(PreparedStatement& prepared, const ParamValues& params, bool inBlock);
     static void bindStep(sqlite3_stmt* stmt, const QStringList& names, const ParamValues& params);
     void throwLastError(int code);
     void afterSchemaChange();

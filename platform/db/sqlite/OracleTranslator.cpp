@@ -1369,9 +1369,8 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
         return;
     case Statement::Kind::Commit:
     case Statement::Kind::Rollback: {
-        // Each statement of the embedded engine commits on its own.
         TranslatedStep step;
-        step.kind = TranslatedStep::Kind::NoOp;
+        step.kind = st.kind == Statement::Kind::Commit ? TranslatedStep::Kind::Commit : TranslatedStep::Kind::Rollback;
         steps.push_back(step);
         return;
     }

@@ -23,7 +23,7 @@ public:
 };
 
 struct TranslatedStep {
-    enum class Kind { Sql, Call, SetRole, NoOp };
+    enum class Kind { Sql, Call, SetRole, Commit, Rollback, NoOp };
     Kind kind = Kind::Sql;
     QString sql;               // Kind::Sql: SQLite text; parameters as ?N
     bool returnsRows = false;  // Kind::Sql: a query
