@@ -17,7 +17,7 @@ constexpr char kMagic[8] = {'T', 'A', 'V', 'R', 'O', 'R', 'A', 'F'};
 constexpr quint32 kPageTag = 0x45474150;    // "PAGE"
 constexpr quint32 kTrailerTag = 0x2E444E45; // "END."
 // Larger than any page could honestly be: a length beyond it is damage.
-constexpr quint32 kMaxRecord = 256u * 1024u * 1024u;
+constexpr quint32 kMaxRecord = 64u * 1024u * 1024u;
 
 QByteArray le32(quint32 v)
 {
@@ -46,48 +46,40 @@ QString nativeName(const QString& fileName)
                            .arg(nativeName(fileName)));
 }
 
-// Reads the archive held in memory, checking every part as it goes.
+// Reads the archive from the file part by part, checking every part as it
+// goes: damage is found before the rest of a large file is read, and no
+// length is trusted beyond the bytes the file still holds.
 class Reader {
 public:
-    Reader(const QByteArray& data, const QString& fileName) : m_data(data), m_fileName(fileName) {}
+    Reader(QIODevice& device, const QString& fileName) : m_device(device), m_fileName(fileName) {}
 
     quint32 u32()
     {
-        need(4);
+        const QByteArray b = bytes(4);
         quint32 v = 0;
         for (int i = 3; i >= 0; --i)
-            v = (v << 8) | quint8(m_data[m_pos + i]);
-        m_pos += 4;
+            v = (v << 8) | quint8(b[i]);
         return v;
     }
     quint16 u16()
     {
-        need(2);
-        const quint16 v = quint16(quint8(m_data[m_pos]) | (quint8(m_data[m_pos + 1]) << 8));
-        m_pos += 2;
-        return v;
+        const QByteArray b = bytes(2);
+        return quint16(quint8(b[0]) | (quint8(b[1]) << 8));
     }
     QByteArray bytes(quint32 n)
     {
-        if (n > kMaxRecord)
+        if (n > kMaxRecord || qint64(n) > m_device.size() - m_device.pos())
             damaged(m_fileName);
-        need(n);
-        QByteArray b = m_data.mid(m_pos, n);
-        m_pos += n;
+        QByteArray b = m_device.read(n);
+        if (b.size() != qsizetype(n))
+            damaged(m_fileName);
         return b;
     }
-    bool atEnd() const { return m_pos == m_data.size(); }
+    bool atEnd() const { return m_device.atEnd(); }
 
 private:
-    void need(qsizetype n)
-    {
-        if (m_data.size() - m_pos < n)
-            damaged(m_fileName);
-    }
-
-    const QByteArray& m_data;
+    QIODevice& m_device;
     const QString& m_fileName;
-    qsizetype m_pos = 0;
 };
 
 } // namespace
@@ -129,7 +121,13 @@ void ArchiveWriter::fail()
 
 void ArchiveWriter::begin(const DocumentInfo& document)
 {
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    // The file is written beside the target and renamed over it: a device
+    // or a pipe would be replaced by a plain file, so it is refused.
+    const QFileInfo target(m_fileName);
+    if (target.exists() && !target.isFile())
+        throw ArchiveError(QStringLiteral("Não foi possível gravar o arquivo '%1': não é um arquivo comum.")
+                               .arg(nativeName(m_fileName)));
+    QDir().mkpath(target.absolutePath());
     m_file = std::make_unique<QSaveFile>(m_fileName);
     if (!m_file->open(QIODevice::WriteOnly))
         fail();
@@ -205,9 +203,7 @@ PageModel readArchive(const QString& fileName)
                                .arg(nativeName(fileName)));
     }
     file.seek(0);
-    const QByteArray data = file.readAll();
-    file.close();
-    Reader in(data, fileName);
+    Reader in(file, fileName);
     in.bytes(sizeof kMagic);
     const quint16 version = in.u16();
     in.u16(); // flags: none defined yet

@@ -5,6 +5,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <cmath>
+
 namespace tavro::report {
 
 namespace {
@@ -132,8 +134,38 @@ QByteArray PageModel::encodePage(const Page& page)
     return qCompress(raw);
 }
 
+namespace {
+
+// What the engine ever writes, with room to spare: a page outside these is
+// damage (or a crafted file), refused before it is drawn or allocated.
+constexpr quint32 kMaxPageBytes = 16u * 1024u * 1024u; // uncompressed
+constexpr quint32 kMaxCommands = 20000;
+constexpr double kMinPageSide = 20.0;   // mm
+constexpr double kMaxPageSide = 2000.0; // mm
+constexpr double kMaxCoordinate = 10000.0; // mm, either way
+constexpr double kMaxPenWidth = 20.0;   // mm
+constexpr double kMaxPointSize = 200.0;
+
+bool withinPage(const QRectF& r)
+{
+    for (const double v : {r.x(), r.y(), r.width(), r.height()}) {
+        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PageModel::decodePage(const QByteArray& record, Page& page)
 {
+    // qCompress leads with the uncompressed size, big-endian.
+    if (record.size() < 4)
+        return false;
+    const quint32 declared = (quint32(quint8(record[0])) << 24) | (quint32(quint8(record[1])) << 16)
+        | (quint32(quint8(record[2])) << 8) | quint32(quint8(record[3]));
+    if (declared > kMaxPageBytes)
+        return false;
     const QByteArray raw = qUncompress(record);
     if (raw.isEmpty())
         return false;
@@ -148,6 +180,8 @@ bool PageModel::decodePage(const QByteArray& record, Page& page)
     // than the bytes left is damage, not a reason to allocate.
     if (in.status() != QDataStream::Ok || styleCount > quint32(raw.size()))
         return false;
+    if (!(w >= kMinPageSide && w <= kMaxPageSide && h >= kMinPageSide && h <= kMaxPageSide))
+        return false;
     page.number = number;
     page.size = QSizeF(w, h);
     std::vector<TextStyle> styles(styleCount);
@@ -158,10 +192,12 @@ bool PageModel::decodePage(const QByteArray& record, Page& page)
         s.italic = flags & Italic;
         s.underline = flags & Underline;
         s.color = readColor(in);
+        if (!(s.pointSize > 0 && s.pointSize <= kMaxPointSize))
+            return false;
     }
     quint32 commandCount = 0;
     in >> commandCount;
-    if (in.status() != QDataStream::Ok || commandCount > quint32(raw.size()))
+    if (in.status() != QDataStream::Ok || commandCount > quint32(raw.size()) || commandCount > kMaxCommands)
         return false;
     page.commands.resize(commandCount);
     for (DrawCommand& c : page.commands) {
@@ -185,8 +221,10 @@ bool PageModel::decodePage(const QByteArray& record, Page& page)
             in >> c.penWidth;
             c.penColor = readColor(in);
             c.brushColor = readColor(in);
+            if (!(c.penWidth >= 0 && c.penWidth <= kMaxPenWidth))
+                return false;
         }
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok || !withinPage(c.rect))
             return false;
     }
     return in.status() == QDataStream::Ok && in.atEnd();

@@ -155,6 +155,17 @@ QSizeF ReportViewer::currentPageSizeMm() const
 
 double ReportViewer::dotsPerMm() const
 {
+    // The page's picture is bounded whatever the page and the zoom: at most
+    // about 40 million pixels (A4 at 1000 % on a plain screen is 89 million).
+    constexpr double kMaxPixels = 40e6;
+    const QSizeF page = currentPageSizeMm();
+    const double dpr = devicePixelRatioF();
+    const double limit = 0.999 * std::sqrt(kMaxPixels / (page.width() * page.height())) / dpr; // room for rounding
+    return std::min(unboundedDotsPerMm(), limit);
+}
+
+double ReportViewer::unboundedDotsPerMm() const
+{
     const QSizeF page = currentPageSizeMm();
     const double screen = logicalDpiX() / 25.4;
     const QSize room = maximumViewportSize();

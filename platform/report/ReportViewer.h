@@ -77,6 +77,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    double unboundedDotsPerMm() const; // the zoom as set, before the picture's bound
     void setStatus(const QString& status);
     void showPage(int page);
     void updateScrollBars();

@@ -31,6 +31,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cmath>
+#include <functional>
+
 using namespace reporttest;
 
 namespace {
@@ -171,6 +174,28 @@ TEST_F(OutputTest, ArchiveIsReadBackIdentical)
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
+// A pipe, a device or a folder at the archive's path is never replaced by
+// the file written beside it.
+TEST_F(OutputTest, ArchiveIsNotWrittenOverWhatIsNotAFile)
+{
+    const PageModel model = ReportEngine(report).generate();
+    const QString pipe = file(QStringLiteral("pipe.raf"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {pipe}), 0);
+    const QString folder = file(QStringLiteral("folder.raf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {pipe, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            writeArchive(model, path);
+            ADD_FAILURE() << "written";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+}
+
 TEST_F(OutputTest, DamagedForeignOrNewerArchivesAreRefusedWithAMessage)
 {
     const PageModel model = ReportEngine(report).generate();
@@ -217,6 +242,50 @@ TEST_F(OutputTest, DamagedForeignOrNewerArchivesAreRefusedWithAMessage)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo '%1' ").arg(QDir::toNativeSeparators(path))))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+    }
+    // Pages no fill ever writes, as a crafted file would hold them.
+    auto page = [] {
+        Page p;
+        p.number = 1;
+        p.size = QSizeF(210, 297);
+        DrawCommand line;
+        line.kind = DrawCommand::Kind::Line;
+        line.rect = QRectF(10, 10, 100, 0);
+        line.penWidth = 0.2;
+        p.commands.push_back(line);
+        return p;
+    };
+    const std::vector<std::pair<const char*, std::function<void(Page&)>>> crafted{
+        {"sliver.raf", [](Page& p) { p.size = QSizeF(0.1, 300); }},
+        {"huge-page.raf", [](Page& p) { p.size = QSizeF(1e6, 297); }},
+        {"nan-page.raf", [](Page& p) { p.size = QSizeF(std::nan(""), 297); }},
+        {"wide-pen.raf", [](Page& p) { p.commands[0].penWidth = 1e6; }},
+        {"far-line.raf", [](Page& p) { p.commands[0].rect = QRectF(0, 0, 1e9, 1); }},
+        {"many-commands.raf", [](Page& p) { p.commands.resize(100000, p.commands[0]); }},
+        {"giant-font.raf",
+         [](Page& p) {
+             DrawCommand text;
+             text.rect = QRectF(10, 10, 50, 5);
+             text.text = QStringLiteral("x");
+             text.font.pointSize = 1e6;
+             p.commands.push_back(text);
+         }},
+    };
+    for (const auto& [name, damage] : crafted) {
+        SCOPED_TRACE(name);
+        Page p = page();
+        damage(p);
+        const QString path = file(QString::fromUtf8(name));
+        ArchiveWriter writer(path);
+        writer.begin(model.document);
+        writer.addPage(p);
+        writer.end();
+        try {
+            readArchive(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArchiveError& e) {
+            EXPECT_TRUE(e.message().contains(damaged)) << e.message().toStdString();
         }
     }
     try {

@@ -179,4 +179,22 @@ TEST_F(ViewerTest, ShowsPagesReadFromAnArchive)
     EXPECT_EQ(viewer.currentPage(), model.pageCount());
 }
 
+// However large the page and the zoom, the page's picture stays bounded.
+TEST_F(ViewerTest, PagePictureIsBoundedWhateverThePageAndZoom)
+{
+    PageModel model;
+    DocumentInfo document;
+    document.paperSize = QSizeF(2000, 2000);
+    model.begin(document);
+    Page page;
+    page.number = 1;
+    page.size = QSizeF(2000, 2000);
+    model.addPage(page);
+    viewer.setPageModel(model);
+    viewer.setZoomPercentage(1000);
+    const QImage picture = viewer.renderCurrentPage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LE(double(picture.width()) * picture.height(), 40e6);
+}
+
 } // namespace
