@@ -127,26 +127,52 @@ QStringList wrapText(const QString& text, const TextStyle& style, double width)
     QString prepared = text;
     prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(prepared, reportFont(style));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
     const double lineWidth = std::max(0.0, width) * kFontUnitsPerMm;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
+    const QFont font = reportFont(style);
+    // Breaking is greedy, so a line depends only on the text from where it
+    // starts: the text is laid out a window at a time, keeping every line
+    // but the window's last, which the next window lays out again. A long
+    // text without blanks costs time in proportion to its length, where one
+    // layout of it all grows with the square.
+    constexpr qsizetype kWindow = 4096;
+    qsizetype start = 0;
+    qsizetype window = kWindow;
+    while (start < prepared.size()) {
+        const bool last = prepared.size() - start <= window;
+        const QString part = last ? prepared.mid(start) : prepared.mid(start, window);
+        QTextLayout layout(part, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<QPair<qsizetype, qsizetype>> found; // start and length within the part
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            found.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        if (!last && found.size() < 2) {
+            window *= 2; // a line longer than the window: look further
+            continue;
+        }
+        const qsizetype keep = last ? found.size() : found.size() - 1;
+        for (qsizetype i = 0; i < keep; ++i) {
+            QString piece = part.mid(found[i].first, found[i].second);
+            if (piece.endsWith(QChar::LineSeparator))
+                piece.chop(1);
+            // The blank at which a line broke stays behind.
+            while (piece.endsWith(QLatin1Char(' ')))
+                piece.chop(1);
+            lines.append(piece);
+        }
+        if (last)
             break;
-        line.setLineWidth(lineWidth);
-        QString piece = prepared.mid(line.textStart(), line.textLength());
-        if (piece.endsWith(QChar::LineSeparator))
-            piece.chop(1);
-        // The blank at which a line broke stays behind.
-        while (piece.endsWith(QLatin1Char(' ')))
-            piece.chop(1);
-        lines.append(piece);
+        start += found.last().first;
+        window = kWindow;
     }
-    layout.endLayout();
     return lines;
 }
 

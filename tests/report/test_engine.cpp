@@ -10,6 +10,7 @@
 #include <QFontInfo>
 
 #include <QSignalSpy>
+#include <QTextLayout>
 
 using namespace reporttest;
 
@@ -343,6 +344,46 @@ TEST(ReportFonts, ArialIsMeasuredAndPaintedWithLiberationSans)
     // Wrapping breaks at blanks and leaves them out.
     const QStringList lines = wrapText(QStringLiteral("um dois três quatro"), arial, textWidth(QStringLiteral("um dois "), arial));
     EXPECT_EQ(lines, (QStringList{"um dois", "três", "quatro"}));
+}
+
+// Long texts (a pasted document in one field) wrap in pieces; the lines are
+// the ones a single layout of the whole text gives, none wider than the box.
+TEST(ReportFonts, LongTextsWrapAsOneLayoutWouldAndFitTheBox)
+{
+    TextStyle arial;
+    arial.family = QStringLiteral("Arial");
+    arial.pointSize = 8;
+    const double width = 40;
+    auto oneLayout = [&](const QString& text) {
+        QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), reportFont(arial));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width * kFontUnitsPerMm);
+            QString piece = layout.text().mid(line.textStart(), line.textLength());
+            if (piece.endsWith(QChar::LineSeparator))
+                piece.chop(1);
+            while (piece.endsWith(QLatin1Char(' ')))
+                piece.chop(1);
+            lines.append(piece);
+        }
+        layout.endLayout();
+        return lines;
+    };
+    QString words;
+    for (int i = 0; words.size() < 20000; ++i)
+        words += (i % 37 == 0 ? QStringLiteral("parágrafo\n") : QStringLiteral("palavra%1 ").arg(i));
+    const QString texts[] = {QString(12000, QLatin1Char('x')), words,
+                             QString(5000, QLatin1Char('y')) + QStringLiteral(" fim ") + QString(9000, QLatin1Char('z'))};
+    for (const QString& text : texts) {
+        const QStringList lines = wrapText(text, arial, width);
+        EXPECT_EQ(lines, oneLayout(text));
+        for (const QString& line : lines)
+            EXPECT_LE(textWidth(line, arial), width + 0.01) << line.toStdString();
+    }
 }
 
 } // namespace
