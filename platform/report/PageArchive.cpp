@@ -1,10 +1,11 @@
 #include "platform/report/PageArchive.h"
 
+#include "platform/report/OutputFile.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -113,7 +114,7 @@ ArchiveWriter::~ArchiveWriter() = default; // an unfinished file is discarded
 
 void ArchiveWriter::fail()
 {
-    const QString reason = m_file ? m_file->errorString() : QString();
+    const QString reason = m_file ? m_file->device()->errorString() : QString();
     m_file.reset();
     throw ArchiveError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2")
                            .arg(nativeName(m_fileName), reason));
@@ -121,16 +122,11 @@ void ArchiveWriter::fail()
 
 void ArchiveWriter::begin(const DocumentInfo& document)
 {
-    // The file is written beside the target and renamed over it: a device
-    // or a pipe would be replaced by a plain file, so it is refused.
-    const QFileInfo target(m_fileName);
-    if (target.exists() && !target.isFile())
-        throw ArchiveError(QStringLiteral("Não foi possível gravar o arquivo '%1': não é um arquivo comum.")
-                               .arg(nativeName(m_fileName)));
-    QDir().mkpath(target.absolutePath());
-    m_file = std::make_unique<QSaveFile>(m_fileName);
-    if (!m_file->open(QIODevice::WriteOnly))
-        fail();
+    try {
+        m_file = std::make_unique<OutputFile>(m_fileName);
+    } catch (const db::Error& e) {
+        throw ArchiveError(e.message());
+    }
     QByteArray info;
     {
         QDataStream out(&info, QIODevice::WriteOnly);
@@ -144,7 +140,7 @@ void ArchiveWriter::begin(const DocumentInfo& document)
     header += le32(quint32(info.size()));
     header += info;
     header += le32(crcOf(info));
-    if (m_file->write(header) != header.size())
+    if (m_file->device()->write(header) != header.size())
         fail();
     m_crcs.clear();
     m_pages = 0;
@@ -156,7 +152,7 @@ void ArchiveWriter::addRecord(const QByteArray& record)
         begin(DocumentInfo{});
     const quint32 crc = crcOf(record);
     QByteArray head = le32(kPageTag) + le32(quint32(record.size())) + le32(crc);
-    if (m_file->write(head) != head.size() || m_file->write(record) != record.size())
+    if (m_file->device()->write(head) != head.size() || m_file->device()->write(record) != record.size())
         fail();
     m_crcs += le32(crc);
     ++m_pages;
@@ -172,8 +168,14 @@ void ArchiveWriter::end()
     if (!m_file)
         begin(DocumentInfo{});
     const QByteArray trailer = le32(kTrailerTag) + le32(m_pages) + le32(crcOf(m_crcs));
-    if (m_file->write(trailer) != trailer.size() || !m_file->commit())
+    if (m_file->device()->write(trailer) != trailer.size())
         fail();
+    try {
+        m_file->commit();
+    } catch (const db::Error& e) {
+        m_file.reset();
+        throw ArchiveError(e.message());
+    }
     m_file.reset();
 }
 

@@ -7,10 +7,6 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-class QSaveFile;
-QT_END_NAMESPACE
-
 // The page archive: a file of our own that keeps a filled report's pages so
 // that they can be viewed and printed again later.
 //
@@ -19,6 +15,8 @@ QT_END_NAMESPACE
 // one record per page ("PAGE", length, CRC-32, the compressed page); and a
 // trailer ("END.", the page count, CRC-32 of the page records' CRCs).
 namespace tavro::report {
+
+class OutputFile;
 
 class ArchiveError : public db::Error {
 public:
@@ -44,7 +42,7 @@ private:
     void fail();
 
     QString m_fileName;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<OutputFile> m_file;
     QByteArray m_crcs;
     quint32 m_pages = 0;
 };

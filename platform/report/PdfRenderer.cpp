@@ -1,11 +1,10 @@
 #include "platform/report/PdfRenderer.h"
 
 #include "platform/db/Errors.h"
+#include "platform/report/OutputFile.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -34,8 +33,8 @@ PdfRenderer::~PdfRenderer()
 
 void PdfRenderer::begin(const DocumentInfo& document)
 {
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    m_writer = std::make_unique<QPdfWriter>(m_fileName);
+    m_file = std::make_unique<OutputFile>(m_fileName);
+    m_writer = std::make_unique<QPdfWriter>(m_file->device());
     m_writer->setResolution(1200);
     m_writer->setTitle(document.title.isEmpty() ? document.jobName : document.title);
     m_writer->setCreator(QStringLiteral("Tavro - Sistemas Corporativos"));
@@ -46,8 +45,8 @@ void PdfRenderer::begin(const DocumentInfo& document)
     if (!m_painter->begin(m_writer.get())) {
         m_painter.reset();
         m_writer.reset();
-        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo '%1'.")
-                            .arg(QDir::toNativeSeparators(m_fileName)));
+        const std::unique_ptr<OutputFile> file = std::move(m_file);
+        file->fail(file->device()->errorString());
     }
     m_pages = 0;
 }
@@ -64,10 +63,15 @@ void PdfRenderer::addPage(const Page& page)
 
 void PdfRenderer::end()
 {
-    if (m_painter)
-        m_painter->end();
+    if (!m_painter)
+        return;
+    const bool painted = m_painter->end();
     m_painter.reset();
     m_writer.reset();
+    const std::unique_ptr<OutputFile> file = std::move(m_file);
+    if (!painted)
+        file->fail(file->device()->errorString());
+    file->commit();
 }
 
 int exportPdf(Report& report, const QString& fileName)

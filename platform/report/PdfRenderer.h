@@ -13,8 +13,11 @@ QT_END_NAMESPACE
 
 namespace tavro::report {
 
+class OutputFile;
+
 // Writes pages into a PDF file as they arrive; the fonts used are embedded
-// as subsets. Throws db::Error when the file cannot be written.
+// as subsets. Throws db::Error when the file cannot be written; the file
+// appears complete at end() or not at all.
 class PdfRenderer : public PageSink {
 public:
     explicit PdfRenderer(QString fileName);
@@ -28,6 +31,7 @@ public:
 
 private:
     QString m_fileName;
+    std::unique_ptr<OutputFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;

@@ -32,7 +32,10 @@
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace reporttest;
 
@@ -174,25 +177,71 @@ TEST_F(OutputTest, ArchiveIsReadBackIdentical)
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
-// A pipe, a device or a folder at the archive's path is never replaced by
-// the file written beside it.
-TEST_F(OutputTest, ArchiveIsNotWrittenOverWhatIsNotAFile)
+// A pipe, a device or a folder at an output's path is never replaced by the
+// file written beside it.
+TEST_F(OutputTest, OutputsAreNotWrittenOverWhatIsNotAFile)
 {
     const PageModel model = ReportEngine(report).generate();
-    const QString pipe = file(QStringLiteral("pipe.raf"));
+    const QString pipe = file(QStringLiteral("pipe"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {pipe}), 0);
-    const QString folder = file(QStringLiteral("folder.raf"));
+    const QString folder = file(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& path : {pipe, folder}) {
-        SCOPED_TRACE(path.toStdString());
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> writers{
+        {"archive", [&](const QString& path) { writeArchive(model, path); }},
+        {"pdf", [&](const QString& path) { writePdf(model, path); }},
+    };
+    for (const auto& [what, write] : writers) {
+        for (const QString& path : {pipe, folder}) {
+            SCOPED_TRACE(std::string(what) + " " + path.toStdString());
+            try {
+                write(path);
+                ADD_FAILURE() << "written";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")))
+                    << e.message().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo(path).isFile());
+        }
+    }
+}
+
+// A disk that fills up half-way: the error reaches the caller and nothing is
+// left behind, neither the file nor its temporary.
+TEST_F(OutputTest, OutputsThatCannotBeWrittenWholeLeaveNothing)
+{
+    const PageModel model = ReportEngine(report).generate();
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> writers{
+        {"archive", [&](const QString& path) { writeArchive(model, path); }},
+        {"pdf", [&](const QString& path) { writePdf(model, path); }},
+    };
+    for (const auto& [what, write] : writers) {
+        SCOPED_TRACE(what);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("out"));
+        write(path);
+        const qint64 whole = QFileInfo(path).size();
+        ASSERT_GT(whole, 1000);
+        QFile::remove(path);
+        // Files may not grow past half of it while this runs: writes beyond
+        // fail as on a full disk.
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(whole / 2);
+        setrlimit(RLIMIT_FSIZE, &small);
+        bool failed = false;
         try {
-            writeArchive(model, path);
-            ADD_FAILURE() << "written";
-        } catch (const ArchiveError& e) {
+            write(path);
+        } catch (const db::Error& e) {
+            failed = true;
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível gravar o arquivo")))
                 << e.message().toStdString();
         }
-        EXPECT_FALSE(QFileInfo(path).isFile());
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, previous);
+        EXPECT_TRUE(failed) << "size " << QFileInfo(path).size() << " of " << whole;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

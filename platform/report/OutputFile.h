@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+// A report file (PDF, page archive) is written beside its name and renamed
+// over it when complete: a failed or cancelled write leaves the old file, or
+// none, never a partial one.
+namespace tavro::report {
+
+class OutputFile {
+public:
+    // Throws db::Error, worded for the user, when the file cannot be
+    // started; a path that is a pipe, a device or a folder is refused, as
+    // the rename would replace it.
+    explicit OutputFile(const QString& fileName);
+
+    // Where the content goes. A write the disk takes only in part (a full
+    // disk) is remembered even when the writer does not look at the count.
+    QIODevice* device() { return &m_device; }
+    // Every byte written and renamed into place, or db::Error with the cause.
+    void commit();
+
+    [[noreturn]] void fail(const QString& reason) const;
+
+private:
+    class CheckedDevice : public QIODevice {
+    public:
+        explicit CheckedDevice(QSaveFile& file) : m_file(file) {}
+        bool isSequential() const override { return true; }
+        bool failed = false;
+        qint64 written = 0;
+
+    protected:
+        qint64 readData(char*, qint64) override { return -1; }
+        qint64 writeData(const char* data, qint64 length) override;
+
+    private:
+        QSaveFile& m_file;
+    };
+
+    QString m_fileName;
+    QSaveFile m_file;
+    CheckedDevice m_device{m_file};
+};
+
+} // namespace tavro::report
