@@ -119,6 +119,9 @@ void DateEdit::showCalendar()
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setSelectedDate(hasDate() ? date() : QDate::currentDate());
     m_calendar->setGridVisible(true);
+    // A pop-up window takes the application's locale, not its field's: month
+    // and day names follow the window the field is in.
+    m_calendar->setLocale(locale());
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::pickFromCalendar);
     connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::pickFromCalendar);
 
