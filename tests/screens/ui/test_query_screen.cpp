@@ -539,6 +539,12 @@ TEST_F(QueryScreen, TheCalendarOfADateSpeaksPortuguese)
     auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->text().toLower(), QStringLiteral("novembro"));
+    // The marked day is the field's, in the Brazilian week (Sunday first).
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->currentIndex().data().toString(), QStringLiteral("15"));
+    EXPECT_EQ(days->model()->index(0, days->currentIndex().column()).data().toString(),
+              QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(Qt::Sunday, QLocale::ShortFormat));
     saveShot(calendar, QStringLiteral("query_screen_calendar"));
     QTest::keyClick(calendar, Qt::Key_Escape);
 }
