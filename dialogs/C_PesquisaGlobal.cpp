@@ -140,6 +140,7 @@ void TF_PesquisaGlobal::reopen()
                 break;
             }
         }
+    DBGrid1->widenColumnsToContent();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()

@@ -90,6 +90,7 @@ void TF_PesquisaGlobal2::B_PesquisaClick()
     dialogs::filterByWordSearch(*Query, {ComboBox1, ComboBox2, Word_Search},
                                 {RadioMaiuscula, RadioMinuscula, RadioIdentico});
     Query->open();
+    DBGrid1->widenColumnsToContent();
 }
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(const QString& fieldName)

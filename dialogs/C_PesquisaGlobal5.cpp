@@ -102,6 +102,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
         dialogs::filterByWordSearch(*Query, {ComboBox1, ComboBox2, Word_Search},
                                     {RadioMaiuscula, RadioMinuscula, RadioIdentico});
         Query->open();
+        DBGrid1->widenColumnsToContent();
     }
     // A single match is taken at once; with more the user chooses.
     dialogs::acceptSingleMatch(*Query, B_OK);

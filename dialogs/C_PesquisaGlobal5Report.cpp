@@ -313,6 +313,7 @@ void TF_PesquisaGlobal5Report::search(bool mayAccept)
         }
         Query->close();
         Query->open();
+        cxGrid1->widenColumnsToContent();
     }
     if (mayAccept)
         dialogs::acceptSingleMatch(*Query, B_OK);

@@ -1,5 +1,6 @@
 #include "forms/C_Global_Form5.h"
 
+#include "platform/lang/QtTranslations.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ToolBar.h"
@@ -29,6 +30,9 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent)
     setObjectName(QString::fromLatin1(kSettings.name));
     setWindowTitle(QString::fromUtf8(kSettings.caption));
     setFont(tavro::ui::formFont(QString::fromLatin1(kSettings.fontFamily), kSettings.fontPoints));
+    // Qt's built-in texts of its controls (calendar names, spin boxes) in
+    // the suite's language, whatever the computer's locale.
+    setLocale(tavro::lang::windowLocale());
     // Button-face background; the form's own text is white.
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Button));

@@ -37,13 +37,14 @@ std::unique_ptr<Report> createRelatorioInconsistencia(tavro::db::Query* query)
     auto report = std::make_unique<Report>();
     Report& r = *report;
     r.name = QStringLiteral("Relatorio");
+    r.title = QStringLiteral("Relação Inconsistências Contabilização");
     r.query = query;
     const double width = r.page.printableWidth();
 
     Band& header = r.pageHeader;
     header.height = kBands.pageHeader;
     header.add(label(QStringLiteral("Titulo"), QRectF(0, 11.0, width, 7.0),
-                     QStringLiteral("Relação Inconsistências Contabilização"), arial(14, true), Qt::AlignRight));
+                     r.title, arial(14, true), Qt::AlignRight));
     header.add(hRule(QStringLiteral("Linha1"), 0, 19.0, width));
     header.add(label(QStringLiteral("LEmpresa"), QRectF(0, 21.0, 16.0, 4.5), QStringLiteral("Empresa:"), arial(9, false, true)));
     header.add(label(QStringLiteral("TEmpresa"), QRectF(16.5, 21.0, 160.0, 4.5), QString(), arial(9, false, true)));

@@ -14,6 +14,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/lang/LangDispatcher.h"
+#include "platform/lang/QtTranslations.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
@@ -99,6 +100,8 @@ void startUp()
         throw tavro::db::Error(QStringLiteral("O módulo K31904_TM22750 precisa de uma aplicação com janelas."));
 
     g_application = new ModuleApplication();
+    // Qt's own dialogs (printing, files, standard buttons) in Portuguese.
+    tavro::lang::installQtTranslations(tavro::lang::windowLocale());
     // Failures of the windows' handlers go to the application object, which
     // drops a silent abort and reaches Translate once DBSync installed it.
     tavro::ui::setExceptionHandler([](QObject* sender, const std::exception& error) {

@@ -18,6 +18,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/report/ReportDefinition.h"
+#include "screens/LastSearchFilters.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "screens/reports/ConsultaDesossaReports.h"
 
@@ -554,14 +555,24 @@ Query* TF_ConsultaEntradaProducaoDesossa::resultQuery(int tab) const
 void TF_ConsultaEntradaProducaoDesossa::FormShow()
 {
     TF_Consult_Form5::FormShow();
+    m_usuario = GetUsuario();
+    const std::optional<LastSearchFilters> last = LastSearchFilters::load(m_usuario);
     const QDate today = QDate::currentDate();
-    dtInicial->setDate(today);
-    dtFinal->setDate(today);
+    const bool samePeriod = last && last->periodStillCurrent(today);
+    dtInicial->setDate(samePeriod ? last->from : today);
+    dtFinal->setDate(samePeriod ? last->to : today);
 
+    // A remembered choice the list no longer offers (a right taken away, a
+    // line closed) gives way to the usual one.
+    auto choose = [](tavro::ui::LookupComboBox* box, const Variant& remembered, const Variant& usual) {
+        box->setKeyValue(!remembered.isEmptyOrNull() && box->listHasKey(remembered) ? remembered : usual);
+    };
     Q_Empresa->open();
-    DBLookupComboBox2->setKeyValue(GetEmpresa());
+    choose(DBLookupComboBox2, last ? last->company : Variant::null(), GetEmpresa());
 
     reopenLinha();
+    if (last)
+        choose(DBLookupComboBox1, last->line, Variant::fromInt32(0));
 
     Q_LocalP->close();
     Q_LocalP->open();
@@ -570,6 +581,15 @@ void TF_ConsultaEntradaProducaoDesossa::FormShow()
     UsandoLocalProducao = VerificaProducaoPorLocal();
     dbLookLocalP->setEnabled(UsandoLocalProducao);
     Panel2->setFixedHeight(UsandoLocalProducao ? kPanelHeightWithLocal : kPanelHeightWithoutLocal);
+    if (last && UsandoLocalProducao)
+        choose(dbLookLocalP, last->location, Variant::fromInt32(0));
+    if (last) {
+        if (last->family > 0) {
+            NumEdit2->setValue(last->family);
+            NumEdit2Exit();
+        }
+        cxRadioGroup1->setItemIndex(last->format);
+    }
 
     m_settingTab = true;
     pgCtrl->setCurrentIndex(TabEntrada);
@@ -709,12 +729,29 @@ void TF_ConsultaEntradaProducaoDesossa::B_LocalizaClick()
     const int tab = pgCtrl->currentIndex();
     const bool hasRows = resultQuery(tab) ? refreshResultTab(tab) : false;
     b_imprime->setEnabled(hasRows);
+    rememberFilters();
 
     for (int t = TabEntrada; t <= TabReimpressao; ++t) {
         DataGrid* grid = resultGrid(t);
         grid->setColumnVisible(grid->columnIndex(kData), false);
     }
     applyDateGrouping(formato() == QLatin1String("A"));
+    // The designed widths are the least a column gets: big periods need more.
+    if (DataGrid* grid = resultGrid(tab))
+        grid->widenColumnsToContent();
+}
+
+void TF_ConsultaEntradaProducaoDesossa::rememberFilters()
+{
+    LastSearchFilters filters;
+    filters.company = DBLookupComboBox2->keyValue();
+    filters.line = DBLookupComboBox1->keyValue();
+    filters.location = dbLookLocalP->keyValue();
+    filters.family = NumEdit2->value();
+    filters.format = cxRadioGroup1->itemIndex() == 0 ? 0 : 1;
+    filters.from = dtInicial->date();
+    filters.to = dtFinal->date();
+    filters.save(m_usuario);
 }
 
 bool TF_ConsultaEntradaProducaoDesossa::refreshResultTab(int tab)
@@ -815,6 +852,7 @@ void TF_ConsultaEntradaProducaoDesossa::NumEdit1Exit()
         if (!Q_ItensProduzidos->locate(QStringLiteral("codigo_produto"), Variant::fromString(remembered)))
             Q_ItensProduzidos->first();
     }
+    grdItensProduzidos->widenColumnsToContent();
 }
 
 void TF_ConsultaEntradaProducaoDesossa::NumEdit1KeyDown(int key, Qt::KeyboardModifiers)

@@ -148,8 +148,11 @@ private:
     // The search a handler ends with, unless automatic searches are suspended.
     void searchOnChange();
     void applyDateGrouping(bool analitico);
+    // The panel's filters, for the next time this user opens the screen.
+    void rememberFilters();
 
     bool m_settingTab = false; // the screen itself changes the tab
+    QString m_usuario;         // the database user, whose filters are remembered
 
     // The panel's texts as each result tab was last searched with, for the
     // headers of its printed list: the panel may have changed since.

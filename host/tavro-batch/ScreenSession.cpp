@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
+#include "screens/LastSearchFilters.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QApplication>
@@ -57,6 +58,9 @@ ScreenSession::ScreenSession(const Login& login)
         ModuleApplication::instance()->setOnException(
             [this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
 
+        // A scheduled run starts from its own command line and leaves the
+        // planner's remembered filters as they were.
+        LastSearchFilters::setEnabled(false);
         module::openScreen(nullptr, 0); // modeless: shown at once, FormShow runs
         if (!login.paints && F_ConsultaEntradaProducaoDesossa)
             F_ConsultaEntradaProducaoDesossa->setUpdatesEnabled(false); // before its first paint

@@ -11,6 +11,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/db/sqlite/TavroPackages.h"
+#include "platform/lang/QtTranslations.h"
 #include "platform/report/PageArchive.h"
 #include "platform/settings/Settings.h"
 
@@ -271,6 +273,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("tavro"));
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
+    // The host's own messages and the archive viewer's dialogs in Portuguese.
+    lang::installQtTranslations(lang::windowLocale());
 
     try {
         if (!options.viewArchive.isEmpty()) {
@@ -280,7 +284,12 @@ int main(int argc, char** argv)
         return run(app, options);
     } catch (const db::Error& e) {
         say(e.message());
-        QMessageBox::critical(nullptr, QStringLiteral("Tavro"), e.message());
+        // The user reads the suite's wording; the engine's own words stay
+        // under the details, for support.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavro"),
+                        db::sqlite::tavroErrorWording(e.message()), QMessageBox::Ok);
+        box.setDetailedText(e.message());
+        box.exec();
     } catch (const std::exception& e) {
         say(QString::fromLocal8Bit(e.what()));
     }

@@ -23,7 +23,8 @@ QString expandPathMacros(const QString& fileName)
     if (!fileName.startsWith(macro, Qt::CaseInsensitive))
         return fileName;
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
+    // Many desktops name a documents folder that was never made.
+    if (documents.isEmpty() || !QDir(documents).exists())
         documents = QDir::homePath();
     QString rest = fileName.mid(macro.size());
     while (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('\\')))

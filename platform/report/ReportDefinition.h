@@ -219,6 +219,8 @@ public:
     Report& operator=(const Report&) = delete;
 
     QString name;
+    QString title; // what a reader calls it, for the PDF's title
+    QString documentTitle() const { return title.isEmpty() ? name : title; }
     PageSetup page;
     OutputOptions output;
     db::Query* query = nullptr; // the rows, read first to last; not owned

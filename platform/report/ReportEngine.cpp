@@ -18,6 +18,9 @@ using db::Variant;
 namespace {
 
 constexpr double kEpsilon = 1e-6; // mm
+// Boxes of neighbouring columns lie a hair apart: a value keeps this much
+// clear inside its box, so that two figures never read as one.
+constexpr double kValueGap = 0.5; // mm
 
 // The query's rows, one after the other.
 class RowSource {
@@ -362,8 +365,21 @@ LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
         item.command.text = text;
         item.command.font = style;
         item.command.alignment = e.alignment;
-        // Captions size themselves to their text; values keep to their box.
-        item.command.clip = e.kind != ElementKind::Label && textWidth(text, style) > r.width() + kEpsilon;
+        // Captions size themselves to their text; values keep to their box,
+        // smaller when they must, on the baseline of their neighbours.
+        if (e.kind != ElementKind::Label) {
+            const bool cutLeft = !(e.alignment & Qt::AlignLeft);
+            const FittedText fitted = fitText(text, style, std::max(0.0, r.width() - kValueGap), cutLeft);
+            if (!(fitted.style == style)) {
+                const QRectF box = toFontUnits(r);
+                const double shift = textOrigin(text, style, box, e.alignment).y()
+                    - textOrigin(fitted.text, fitted.style, box, e.alignment).y();
+                item.command.rect.translate(0.0, shift / kFontUnitsPerMm);
+            }
+            item.command.text = fitted.text;
+            item.command.font = fitted.style;
+            item.command.clip = textWidth(fitted.text, fitted.style) > r.width() + kEpsilon;
+        }
         out.items.push_back(std::move(item));
     }
     out.height = grownHeight;
@@ -550,7 +566,7 @@ int Filler::run()
         rows.emplace(*m_query);
     resolveColumns();
 
-    DocumentInfo document = DocumentInfo::fromSetup(m_report.name, setup);
+    DocumentInfo document = DocumentInfo::fromSetup(m_report.documentTitle(), setup);
     m_sink.begin(document);
 
     std::vector<Variant> current;

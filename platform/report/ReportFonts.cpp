@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -93,6 +94,37 @@ double advanceOf(const QString& text, Measures& measures)
 double textWidth(const QString& text, const TextStyle& style)
 {
     return advanceOf(text, measuresFor(style)) / kFontUnitsPerMm;
+}
+
+FittedText fitText(const QString& text, const TextStyle& style, double width, bool cutLeft)
+{
+    constexpr double kSlack = 1e-6; // mm
+    FittedText fitted{text, style};
+    const double natural = textWidth(text, style);
+    if (natural <= width + kSlack || text.isEmpty())
+        return fitted;
+    // Unhinted outlines scale linearly, so the size that fits is a ratio; a
+    // tenth of a point at a time makes up for the rounding of advances.
+    if (style.pointSize > kMinFitPointSize) {
+        double size = std::floor(style.pointSize * width / natural * 10.0) / 10.0;
+        size = std::max(size, kMinFitPointSize);
+        fitted.style.pointSize = size;
+        while (textWidth(text, fitted.style) > width + kSlack && fitted.style.pointSize > kMinFitPointSize)
+            fitted.style.pointSize = std::max(kMinFitPointSize, fitted.style.pointSize - 0.1);
+        if (textWidth(text, fitted.style) <= width + kSlack)
+            return fitted;
+    }
+    // Past the smallest size: what fits beside the mark.
+    QString kept = text;
+    auto marked = [&] { return cutLeft ? kCutMark + kept : kept + kCutMark; };
+    while (!kept.isEmpty() && textWidth(marked(), fitted.style) > width + kSlack) {
+        if (cutLeft)
+            kept.remove(0, 1);
+        else
+            kept.chop(1);
+    }
+    fitted.text = marked();
+    return fitted;
 }
 
 double lineHeight(const TextStyle& style)

@@ -25,6 +25,17 @@ QFont reportFont(const TextStyle& style);
 QStringList wrapText(const QString& text, const TextStyle& style, double width);
 // Width of one line of text in mm.
 double textWidth(const QString& text, const TextStyle& style);
+// A value set in a box too narrow for it: the same text smaller, down to
+// kMinFitPointSize, and only past that cut, with kCutMark where it was cut:
+// on the left when `cutLeft` (figures keep their last digits), else on the
+// right.
+inline constexpr double kMinFitPointSize = 6.0;
+inline const QString kCutMark = QStringLiteral("\u2026");
+struct FittedText {
+    QString text;
+    TextStyle style;
+};
+FittedText fitText(const QString& text, const TextStyle& style, double width, bool cutLeft = true);
 // Distance from one line's top to the next, in mm.
 double lineHeight(const TextStyle& style);
 // A box in millimetres in the fonts' unit, the unit the painter works in.

@@ -172,7 +172,7 @@ private:
 
 bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QWidget* parent)
 {
-    const DocumentInfo document = report ? DocumentInfo::fromSetup(report->name, report->page) : shown.document;
+    const DocumentInfo document = report ? DocumentInfo::fromSetup(report->documentTitle(), report->page) : shown.document;
     const OutputOptions options = report ? report->output : OutputOptions{};
 
     // Printing straight from a report (no preview): fill it first, so that

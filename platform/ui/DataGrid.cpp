@@ -24,6 +24,8 @@ namespace tavro::ui {
 
 namespace {
 constexpr int kCellPadding = 3;
+// A footer figure sits in a sunken box inside its section.
+constexpr int kFooterPadding = 5;
 }
 
 DataGrid::DataGrid(QWidget* parent)
@@ -549,6 +551,55 @@ void DataGrid::fitColumnsToContent(int sampleRows)
         m_header->resizeSection(DataGridModel::viewColumn(i), qMax(width, c.minWidth));
     }
     m_footer->follow(m_header);
+}
+
+void DataGrid::widenColumnsToContent()
+{
+    // The rows on screen: read those the view has not asked for yet, as
+    // painting would. Before the grid is laid out the first rows stand in.
+    const bool laidOut = m_view->isVisible() && m_view->viewport()->height() > 0;
+    const int first = laidOut ? qMax(0, m_view->rowAt(0)) : 0;
+    const int inView = laidOut ? m_view->viewport()->height() / qMax(1, rowHeight()) + 1 : 50;
+    if (m_queryOpen && m_query && m_query->canFetchMore() && m_model->rowCount() < first + inView)
+        m_query->fetchMore(first + inView - m_model->rowCount());
+    const int last = qMin(m_model->rowCount(), first + inView) - 1;
+    const QFontMetrics cells(m_view->font());
+    const QFontMetrics footer(m_footer->font());
+    bool changed = false;
+    for (int i = 0; i < columnCount(); ++i) {
+        const DataGridColumn& c = column(i);
+        if (!isColumnShown(i) || c.checkBox)
+            continue;
+        int needed = 0;
+        for (int row = first; row <= last; ++row) {
+            const int record = m_model->recordAt(row);
+            const QString text = record >= 0 ? m_model->text(record, i)
+                                             : m_model->groupSummaryText(m_model->groupAt(row), i);
+            if (!text.isEmpty())
+                needed = qMax(needed, cells.horizontalAdvance(text) + 2 * kCellPadding + 1);
+        }
+        if (m_footerVisible) {
+            const QString text = footerText(i);
+            if (!text.isEmpty())
+                needed = qMax(needed, footer.horizontalAdvance(text) + 2 * kFooterPadding + 1);
+        }
+        const int section = DataGridModel::viewColumn(i);
+        if (needed <= m_header->sectionSize(section))
+            continue;
+        if (m_autoWidth) {
+            // Shared widths: the column keeps at least what it needs.
+            DataGridColumn wider = c;
+            wider.minWidth = needed;
+            m_model->setColumn(i, wider);
+        } else {
+            m_header->resizeSection(section, needed);
+        }
+        changed = true;
+    }
+    if (changed) {
+        applyAutoWidth();
+        m_footer->follow(m_header);
+    }
 }
 
 int DataGrid::rowHeight() const

@@ -80,6 +80,11 @@ public:
     bool columnAutoWidth() const { return m_autoWidth; }
     // Sizes the shown columns to their caption and to the first rows only.
     void fitColumnsToContent(int sampleRows = 50);
+    // Widens each shown column whose texts in view (rows on screen, their
+    // group sums, the footer) would be cut, to what its widest one needs; a
+    // column never gets narrower. Before the grid is laid out, the first
+    // rows stand for the rows in view.
+    void widenColumnsToContent();
     int rowHeight() const;
     // Enter pressed in the grid reaches enterPressed() only, not the parents.
     void setEnterKeyConsumed(bool consumed);

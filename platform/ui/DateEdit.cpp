@@ -117,6 +117,10 @@ void DateEdit::showCalendar()
     m_calendar->setWindowFlags(Qt::Popup);
     m_calendar->setAttribute(Qt::WA_DeleteOnClose);
     m_calendar->setObjectName(QStringLiteral("calendar"));
+    // A pop-up window takes the application's locale, not its field's: month
+    // and day names and the first day of the week follow the window the
+    // field is in. Set before the date, which the week layout places.
+    m_calendar->setLocale(locale());
     m_calendar->setSelectedDate(hasDate() ? date() : QDate::currentDate());
     m_calendar->setGridVisible(true);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::pickFromCalendar);

@@ -265,6 +265,7 @@ std::unique_ptr<Report> createFrame(tavro::db::Query* query, const FrameSettings
     auto report = std::make_unique<Report>();
     Report& r = *report;
     r.name = settings.name;
+    r.title = settings.title;
     r.query = query;
     r.page = PageSetup();
     r.output = OutputOptions();

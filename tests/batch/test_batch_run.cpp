@@ -50,13 +50,16 @@ protected:
         ini.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=1\n");
     }
 
+    // The computer's locale the program runs under.
+    QString locale = QStringLiteral("C.UTF-8");
+
     Outcome run(const QStringList& arguments)
     {
         const QString csv = dir.filePath(QStringLiteral("out%1.csv").arg(++runs));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), locale);
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         // The site's settings come from the test's file only.
         for (const QString& name : env.keys()) {
@@ -416,6 +419,26 @@ TEST_F(BatchRunTest, OffScreenPlatformWarningsStayOffStandardError)
     const Outcome listed = run(QStringList{"--tab", "producao", "--grid-png", png} + kPeriod);
     EXPECT_EQ(listed.status, 0) << qPrintable(listed.err);
     EXPECT_FALSE(listed.err.contains(QStringLiteral("This plugin does not support"))) << qPrintable(listed.err);
+}
+
+// Figures and dates follow the session's language (Portuguese), not the
+// computer's locale: the screen looks the same under any of them.
+TEST_F(BatchRunTest, TheScreenLooksTheSameWhateverTheComputersLocale)
+{
+    QImage first;
+    for (const char* name : {"pt_BR.UTF-8", "C.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(name);
+        locale = QString::fromLatin1(name);
+        const QString png = dir.filePath(QStringLiteral("screen-%1.png").arg(locale));
+        const Outcome r = run(QStringList{"--tab", "entrada", "--format", "A", "--grid-png", png} + kPeriod);
+        ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+        const QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        if (first.isNull())
+            first = picture;
+        else
+            EXPECT_TRUE(picture == first);
+    }
 }
 
 TEST_F(BatchRunTest, PictureOfTheScreen)

@@ -58,6 +58,36 @@ inline QStringList columnTexts(tavro::ui::DataGrid* grid, int column)
     return texts;
 }
 
+// Texts of a grid that its columns would cut: the cells of the rows in view
+// and the footer figures, as "column: text".
+inline QStringList cutTexts(tavro::ui::DataGrid* grid)
+{
+    QStringList cut;
+    const QFontMetrics cells = grid->view()->fontMetrics();
+    const QFontMetrics footer = grid->footer()->fontMetrics();
+    const int first = qMax(0, grid->view()->rowAt(0));
+    int last = grid->view()->rowAt(grid->viewport()->height() - 1);
+    if (last < 0)
+        last = grid->rowCount() - 1;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (!grid->isColumnShown(c) || grid->column(c).checkBox)
+            continue;
+        const int width = grid->columnWidth(c);
+        auto check = [&](const QString& text, int advance, int padding) {
+            if (advance + padding > width)
+                cut << grid->column(c).fieldName + QStringLiteral(": ") + text;
+        };
+        for (int row = first; row <= last; ++row) {
+            const int record = grid->recordAt(row);
+            if (record >= 0)
+                check(grid->cellText(record, c), cells.horizontalAdvance(grid->cellText(record, c)), 6);
+        }
+        if (grid->isFooterVisible())
+            check(grid->footerText(c), footer.horizontalAdvance(grid->footerText(c)), 10);
+    }
+    return cut;
+}
+
 // Pictures of the dialogs, for looking at them; outside the repository.
 inline void saveShot(QWidget* w, const QString& name)
 {

@@ -169,6 +169,26 @@ TEST_F(PesquisaGlobal5Test, TitleClickOrdersAndKeepsTheFilterAndSearchKeepsTheOr
     EXPECT_TRUE(open(3, pgWordSearch, QStringLiteral("Código")).isNull());
 }
 
+// The first rows size the columns when the list opens; a search that
+// brings longer texts widens them.
+TEST_F(PesquisaGlobal5Test, ASearchWidensAColumnWhoseTextsWouldBeCut)
+{
+    for (int i = 0; i < 60; ++i)
+        db.connection().execute(QStringLiteral("INSERT INTO T_PESQ VALUES (%1, 'Curto')").arg(100 + i), {});
+    db.exec({"INSERT INTO T_PESQ VALUES (900, 'Corte especial de traseiro sem osso, longo')",
+             "INSERT INTO T_PESQ VALUES (901, 'Corte especial de dianteiro com osso, longo')"});
+    whenShown(&dialog, [&] {
+        const int before = dialog.DBGrid1->columnWidth(1);
+        QTest::keyClicks(dialog.Word_Search, QStringLiteral("especial"));
+        QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
+        ASSERT_EQ(listedIds(), (QList<int>{900, 901}));
+        EXPECT_EQ(cutTexts(dialog.DBGrid1), QStringList());
+        EXPECT_GT(dialog.DBGrid1->columnWidth(1), before);
+        saveShot(&dialog, "pesquisa_global5_widened");
+    });
+    EXPECT_TRUE(open(3, pgWordSearch, QStringLiteral("Código")).isNull());
+}
+
 TEST_F(PesquisaGlobal5Test, KeysAndDoubleClickConfirmOrCancel)
 {
     const struct {

@@ -20,6 +20,13 @@
 #include "platform/settings/Settings.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+
 using namespace tavro::db;
 namespace module = tavro::module;
 
@@ -108,6 +115,27 @@ TEST_F(LifecycleTest, StartUpSetsTheShortDateFormatOnly)
     EXPECT_EQ(fs.shortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(fs.dateSeparator, before.dateSeparator);
     EXPECT_EQ(fs.decimalSeparator, before.decimalSeparator);
+}
+
+// Qt's own dialogs and buttons speak Portuguese once the module is loaded,
+// whatever the computer's locale.
+TEST_F(LifecycleTest, QtsOwnDialogsSpeakPortugueseOnceTheModuleIsLoaded)
+{
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')), QStringLiteral("Salvar"));
+
+    QPrintDialog print;
+    print.setOption(QAbstractPrintDialog::PrintToFile, true);
+    QStringList texts;
+    for (const QAbstractButton* b : print.findChildren<QAbstractButton*>())
+        texts << b->text().remove(QLatin1Char('&'));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Cancel"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(QLatin1Char('|')).toStdString();
+    print.show();
+    QTest::qWaitForWindowExposed(&print);
+    print.grab().save(QDir::temp().filePath(QStringLiteral("tavro-print-dialog.png")));
+    print.reject();
 }
 
 TEST_F(LifecycleTest, CreatedObjectIsInItsReferenceBeforeItsCreationHandlerRuns)

@@ -311,6 +311,80 @@ TEST_F(EngineTest, ReadsTheQueryOnceWhateverStateItIsIn)
     EXPECT_EQ(second, fromClosed);
 }
 
+// A figure wider than its box is set smaller on its neighbours' baseline,
+// and past the smallest size cut on the left behind a mark: it never runs
+// out of its box into the next column, and keeps clear of its neighbour. A
+// text is cut on the right instead.
+TEST_F(EngineTest, FigureTooWideForItsBoxIsSetSmallerThenCutOnTheLeft)
+{
+    struct Case {
+        double weight;
+        QString shown;   // the full figure
+        bool smaller;    // set below its 8 pt
+        bool cut;        // past 6 pt: its tail behind the mark
+    };
+    const Case cases[] = {
+        {5, QStringLiteral("5,000"), false, false},
+        {12345.678, QStringLiteral("12.345,678"), true, false},
+        {123456789.123, QStringLiteral("123.456.789,123"), true, true},
+    };
+    const QString description = QStringLiteral("Traseiro especial sem osso");
+    for (const Case& c : cases)
+        table.add({{}, 1, QStringLiteral("TRASEIRO"), 1, description, 1, c.weight});
+    table.open(query);
+    buildItemReport(report, query, 296.863);
+    constexpr double kBoxWidth = 12.5;
+    constexpr double kClear = 0.5; // mm kept free beside a neighbouring box
+    report.detail.element(QStringLiteral("TPeso")).rect.setWidth(kBoxWidth);
+    report.detail.element(QStringLiteral("TDescricao")).rect.setWidth(15);
+    const double boxLeft = report.page.marginLeft + 122;
+    const double quantityLeft = report.page.marginLeft + 100;
+
+    const Page page = fill(report).page(0);
+    auto baseline = [](const DrawCommand& d) {
+        return textOrigin(d.text, d.font, toFontUnits(d.rect), d.alignment).y() / kFontUnitsPerMm;
+    };
+    std::vector<const DrawCommand*> figures;
+    std::vector<const DrawCommand*> quantities;
+    for (const DrawCommand& d : page.commands) {
+        if (d.kind == DrawCommand::Kind::Text && std::abs(d.rect.left() - boxLeft) < 1e-6
+            && std::abs(d.rect.width() - kBoxWidth) < 1e-6)
+            figures.push_back(&d);
+        if (d.kind == DrawCommand::Kind::Text && std::abs(d.rect.left() - quantityLeft) < 1e-6 && d.text == "1")
+            quantities.push_back(&d);
+    }
+    ASSERT_EQ(figures.size(), std::size(cases));
+    ASSERT_EQ(quantities.size(), std::size(cases));
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Case& c = cases[i];
+        const DrawCommand& d = *figures[i];
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_LE(textWidth(d.text, d.font), kBoxWidth - kClear + 1e-6);
+        EXPECT_FALSE(d.clip);
+        EXPECT_EQ(d.font.pointSize < 8.0, c.smaller);
+        EXPECT_GE(d.font.pointSize, kMinFitPointSize);
+        if (c.cut) {
+            EXPECT_EQ(d.font.pointSize, kMinFitPointSize);
+            ASSERT_TRUE(d.text.startsWith(kCutMark));
+            const QString tail = d.text.mid(kCutMark.size());
+            EXPECT_GE(tail.size(), 6);
+            EXPECT_TRUE(c.shown.endsWith(tail));
+        } else {
+            EXPECT_EQ(d.text, c.shown);
+        }
+        EXPECT_NEAR(baseline(d), baseline(*quantities[i]), 0.02);
+    }
+    int cutTexts = 0;
+    for (const DrawCommand& d : page.commands) {
+        if (d.kind != DrawCommand::Kind::Text || !d.text.endsWith(kCutMark))
+            continue;
+        ++cutTexts;
+        EXPECT_GT(d.text.size(), 4);
+        EXPECT_TRUE(description.startsWith(d.text.chopped(kCutMark.size()))) << d.text.toStdString();
+    }
+    EXPECT_EQ(cutTexts, int(std::size(cases)));
+}
+
 TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)
 {
     table.addFamily(1, QStringLiteral("TRASEIRO"), 1);

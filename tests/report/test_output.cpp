@@ -502,6 +502,45 @@ TEST_F(OutputTest, PrintDialogSendsAFreshFillToTheArchiveOrPdfChosen)
     EXPECT_EQ(readArchive(direct).pageCount(), shown.pageCount());
 }
 
+// The file the print dialog offers lies in a folder that exists: the
+// documents folder when the user has one, else the home folder.
+TEST_F(OutputTest, PrintDialogOffersAFileInAFolderThatExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    struct Restore {
+        QByteArray home, config;
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{oldHome, oldConfig};
+
+    const PageModel shown = ReportEngine(report).generate();
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        if (withDocuments) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        QString offered;
+        whenDialogOpens([&](QDialog* dialog) {
+            auto* choice = dialog->findChild<QRadioButton*>(QStringLiteral("outputPdf"));
+            ASSERT_NE(choice, nullptr);
+            choice->setChecked(true);
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("outputFileName"))->text();
+            dialog->reject();
+        });
+        EXPECT_FALSE(printWithDialog(&report, shown, 1, nullptr));
+        EXPECT_EQ(offered, QDir(withDocuments ? documents : home.path()).filePath(QStringLiteral("Report.pdf")));
+    }
+}
+
 // Texts are painted at points the painter works out; a page looks as it
 // did when Qt laid each text out in its box.
 TEST(PagePainting, TextsLandWhereQtsBoxLayoutPutsThem)

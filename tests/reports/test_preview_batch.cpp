@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTemporaryDir>
@@ -167,6 +168,13 @@ TEST(PreviewBatchPdf, EachListPrintsToPdf)
         EXPECT_TRUE(text.contains(QString::fromUtf8(l.total)));
         EXPECT_TRUE(text.contains(QString::fromUtf8("Local Produção:")));
         EXPECT_TRUE(text.contains(QString::fromUtf8("Usuário: DEMO")));
+        // A PDF reader names the document by the report's title.
+        QProcess info;
+        info.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {pdf});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("^Title:\\s+%1$").arg(QString::fromUtf8(l.title)),
+                                                     QRegularExpression::MultilineOption)));
     }
 }
 

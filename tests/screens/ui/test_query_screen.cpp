@@ -19,10 +19,13 @@
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
+#include "screens/LastSearchFilters.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -192,6 +195,8 @@ TEST_F(QueryScreen, ShowingPreparesTheFilterPanelAndSearchesTheEntryTab)
         EXPECT_FALSE(screen->b_detalhe->isVisible());
         EXPECT_FALSE(screen->b_grafico->isVisible());
         screen.reset();
+        // Each case a user who never searched.
+        QFile::remove(LastSearchFilters::fileName());
     }
 }
 
@@ -330,6 +335,33 @@ TEST_F(QueryScreen, TaresAndFooterFiguresReadWithTheirColumnsPatterns)
     EXPECT_EQ(grid->footerText(quantidade), QStringLiteral("1.004"));
 }
 
+// A busy period's figures outgrow the designed widths: after the search
+// the columns are wide enough for what they show, and never narrower than
+// designed.
+TEST_F(QueryScreen, AfterASearchTheListsColumnsAreWideEnoughForTheirFigures)
+{
+    const tavro::testsupport::BrazilianFormats formats;
+    for (int i = 0; i < 400; ++i)
+        plant.weighing({.id = 100 + i, .order = 501, .when = at(11, 7), .peso = 987654.321,
+                        .gancheira = 12345.678, .balancim = 23456.789});
+    show();
+    tavro::ui::DataGrid* grid = screen->grdEntrada;
+    std::vector<int> designed;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        designed.push_back(grid->columnWidth(c));
+    for (const bool analitico : {false, true}) {
+        SCOPED_TRACE(analitico);
+        QTest::mouseClick(screen->cxRadioGroup1->button(analitico ? 0 : 1), Qt::LeftButton);
+        searchNovember();
+        ASSERT_TRUE(screen->Q_Entrada->isActive());
+        EXPECT_EQ(cutTexts(grid), QStringList());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->isColumnShown(c))
+                EXPECT_GE(grid->columnWidth(c), designed[c]) << grid->column(c).fieldName.toStdString();
+        }
+    }
+}
+
 TEST_F(QueryScreen, TheFormatGroupsAllFourGridsByDateAndRulesTheWeightDetail)
 {
     show();
@@ -449,6 +481,72 @@ TEST_F(QueryScreen, ADatabaseErrorReachesTheErrorHandlingAndLeavesTheListClosed)
     EXPECT_TRUE(watcher.messages().first().startsWith(QStringLiteral("ORA-"))) << watcher.messages().first().toStdString();
     EXPECT_FALSE(screen->Q_Reprocesso->isActive());
     EXPECT_TRUE(screen->b_imprime->isEnabled()); // the action stopped before deciding
+}
+
+// The next time the screen opens it shows the filters of the user's last
+// search, from the user's settings; the period only while it is the
+// current month's, else today as always.
+TEST_F(QueryScreen, TheLastSearchsFiltersComeBackWhenTheScreenOpensAgain)
+{
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate lastMonth = monthStart.addMonths(-1);
+    struct Case {
+        QDate from;
+        QDate to;
+        bool periodBack;
+    };
+    const Case cases[] = {{monthStart, today, true}, {lastMonth, lastMonth.addDays(9), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
+        show();
+        pick(screen->DBLookupComboBox1, QStringLiteral("DESOSSA 01"));
+        pick(screen->dbLookLocalP, QStringLiteral("2 - SALA 2"));
+        typeNumber(screen->NumEdit2, QStringLiteral("20"));
+        QTest::keyClick(screen->NumEdit2, Qt::Key_Tab);
+        QTest::mouseClick(screen->cxRadioGroup1->button(0), Qt::LeftButton);
+        searchNovember(c.from.toString(QStringLiteral("ddMMyyyy")), c.to.toString(QStringLiteral("ddMMyyyy")));
+        screen.reset();
+
+        show();
+        EXPECT_EQ(screen->DBLookupComboBox1->currentText(), QStringLiteral("DESOSSA 01"));
+        EXPECT_EQ(screen->idLocalProducao(), 2);
+        EXPECT_EQ(screen->codigoFamilia(), 20);
+        EXPECT_EQ(screen->Label8->text(), QStringLiteral("DIANTEIRO"));
+        EXPECT_EQ(screen->formato(), QStringLiteral("A"));
+        EXPECT_EQ(screen->dtInicial->date(), c.periodBack ? c.from : today);
+        EXPECT_EQ(screen->dtFinal->date(), c.periodBack ? c.to : today);
+        // The first search already used them.
+        auto expected = plant.openList(sql::Q_EntradaAgrupado(), sql::List::Entrada,
+                                       Filters{.empresa = 1, .inicial = screen->dtInicial->date(),
+                                               .final_ = screen->dtFinal->date(), .local = 2, .linha = 1,
+                                               .familia = 20, .formato = QStringLiteral("A")});
+        EXPECT_EQ(rowsOf(*screen->Q_Entrada), rowsOf(*expected));
+        screen.reset();
+    }
+}
+
+// The date's calendar names months and days in Portuguese whatever the
+// computer's locale (these tests run under C).
+TEST_F(QueryScreen, TheCalendarOfADateSpeaksPortuguese)
+{
+    show();
+    typeDate(screen->dtInicial, QStringLiteral("15112026"));
+    QTest::keyClick(screen->dtInicial->lineEdit(), Qt::Key_F4);
+    QCalendarWidget* calendar = screen->dtInicial->calendar();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toLower(), QStringLiteral("novembro"));
+    // The marked day is the field's, in the Brazilian week (Sunday first).
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->currentIndex().data().toString(), QStringLiteral("15"));
+    EXPECT_EQ(days->model()->index(0, days->currentIndex().column()).data().toString(),
+              QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(Qt::Sunday, QLocale::ShortFormat));
+    saveShot(calendar, QStringLiteral("query_screen_calendar"));
+    QTest::keyClick(calendar, Qt::Key_Escape);
 }
 
 TEST_F(QueryScreen, TheFamilyLabelFollowsTheFamilyEdit)
