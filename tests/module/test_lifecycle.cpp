@@ -133,8 +133,7 @@ TEST_F(LifecycleTest, QtsOwnDialogsSpeakPortugueseOnceTheModuleIsLoaded)
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(QLatin1Char('|')).toStdString();
     print.show();
-    QTest::qWaitForWindowExposed(&print);
-    print.grab().save(QDir::temp().filePath(QStringLiteral("tavro-print-dialog.png")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&print));
     print.reject();
 }
 

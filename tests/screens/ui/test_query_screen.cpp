@@ -356,8 +356,9 @@ TEST_F(QueryScreen, AfterASearchTheListsColumnsAreWideEnoughForTheirFigures)
         ASSERT_TRUE(screen->Q_Entrada->isActive());
         EXPECT_EQ(cutTexts(grid), QStringList());
         for (int c = 0; c < grid->columnCount(); ++c) {
-            if (grid->isColumnShown(c))
+            if (grid->isColumnShown(c)) {
                 EXPECT_GE(grid->columnWidth(c), designed[c]) << grid->column(c).fieldName.toStdString();
+            }
         }
     }
 }
