@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace tavro::exporting {
 
 namespace {
@@ -211,6 +215,15 @@ private:
     QHash<QString, lxw_format*> m_formats;
 };
 
+#ifdef Q_OS_UNIX
+unsigned currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
 QString columnLetters(int column)
 {
     QString letters;
@@ -384,7 +397,21 @@ void writeXlsxFile(const SheetSource& source, const QString& path)
     } catch (const db::Error& e) {
         throw db::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(where, e.message()));
     }
+    // The temporary file is private; the workbook gets what a new file (or
+    // the one it replaces) would have.
     std::error_code error;
+    const auto targetPath = std::filesystem::path(QFile::encodeName(path).constData());
+    std::filesystem::perms perms = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+        | std::filesystem::perms::group_read | std::filesystem::perms::group_write
+        | std::filesystem::perms::others_read | std::filesystem::perms::others_write;
+    if (std::filesystem::exists(targetPath, error))
+        perms = std::filesystem::status(targetPath, error).permissions();
+#ifdef Q_OS_UNIX
+    else
+        perms &= ~std::filesystem::perms(currentUmask());
+#endif
+    std::filesystem::permissions(QFile::encodeName(partial.fileName()).constData(), perms, error);
+    error.clear();
     std::filesystem::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(path).constData(),
                             error);
     if (error) {

@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace tavro;
 using namespace tavro::ui;
 using export_test::XlsxBook;
@@ -193,6 +197,23 @@ TEST_F(GridExportTest, CsvIsTheListAsTheBatchWritesIt)
     exporting::writeCsv(query, expected);
     EXPECT_EQ(file.readAll(), expected.data());
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(GridExportTest, WorkbookGetsTheUsualPermissionsOrKeepsThoseItReplaces)
+{
+    const mode_t saved = ::umask(022);
+    const auto modeOf = [](const QString& file) {
+        return QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    const QString path = write();
+    EXPECT_EQ(modeOf(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    write();
+    EXPECT_EQ(modeOf(path), QFile::ReadOwner | QFile::WriteOwner);
+    ::umask(saved);
+}
+#endif
 
 TEST_F(GridExportTest, FailedWriteSaysWhyAndLeavesNothing)
 {
