@@ -153,15 +153,17 @@ QChart* buildChart(const Dados& d, const QString& titulo)
     auto* series = new QHorizontalBarSeries;
     QStringList categories = d.categorias;
     std::reverse(categories.begin(), categories.end());
-    for (const GraficoDesossa::Serie& s : d.series) {
-        auto* set = new QBarSet(s.nome);
-        for (auto it = s.valores.crbegin(); it != s.valores.crend(); ++it) {
+    // Within a category the first series on top too; the legend keeps their order.
+    for (auto serie = d.series.crbegin(); serie != d.series.crend(); ++serie) {
+        auto* set = new QBarSet(serie->nome);
+        for (auto it = serie->valores.crbegin(); it != serie->valores.crend(); ++it) {
             set->append(*it);
             largest = std::max(largest, *it);
         }
         tooltipOn(set, d, categories);
         series->append(set);
     }
+    chart->legend()->setReverseMarkers(true);
     if (d.series.size() == 1)
         chart->legend()->hide(); // the title says what the bars are
     chart->addSeries(series);

@@ -452,11 +452,12 @@ TEST_F(ScreenOutputs, ChartOfTheOrdersTabAndTheButtonFollowsTheActiveList)
         const QStringList names = {"Programada", "Produzida", "Expedida"};
         auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
         for (int s = 0; s < 3; ++s) {
-            EXPECT_EQ(sets.at(s)->label(), names.at(s));
+            const auto set = std::find_if(sets.begin(), sets.end(), [&](QBarSet* b) { return b->label() == names.at(s); });
+            ASSERT_NE(set, sets.end()) << names.at(s).toStdString();
             Sums expected = sumsBy(items, [&](int r) { return text(items, r, "CODIGO_PRODUTO"); }, QString::fromLatin1(fields[s]));
             QMap<QString, double> actual;
-            for (int i = 0; i < sets.at(s)->count(); ++i)
-                actual[axis->at(i).section(QLatin1Char(' '), 0, 0)] += sets.at(s)->at(i);
+            for (int i = 0; i < (*set)->count(); ++i)
+                actual[axis->at(i).section(QLatin1Char(' '), 0, 0)] += (*set)->at(i);
             expectSums(actual, expected);
         }
         saveCharts(chart, QStringLiteral("chart_tab4"));
