@@ -238,7 +238,6 @@ TF_ConsultaEntradaProducaoDesossa::TF_ConsultaEntradaProducaoDesossa(QWidget* pa
     // Closing a modeless screen hides it; it must never end the host.
     setAttribute(Qt::WA_QuitOnClose, false);
     b_detalhe->setVisible(false);
-    b_grafico->setVisible(false);
 
     auto newQuery = [this](const char* name, const QStringList& lines) {
         auto* query = new Query(kDataBase, this);
@@ -284,6 +283,7 @@ TF_ConsultaEntradaProducaoDesossa::TF_ConsultaEntradaProducaoDesossa(QWidget* pa
     resize(kForm.clientWidth, kForm.clientHeight);
     tavro::ui::connectGuarded(b_imprime, &tavro::ui::ToolButton::clicked, this,
                               &TF_ConsultaEntradaProducaoDesossa::b_imprimeClick);
+    buildOutputs();
     FormCreate();
 }
 
@@ -782,7 +782,7 @@ bool TF_ConsultaEntradaProducaoDesossa::refreshResultTab(int tab)
     query->paramByName(QStringLiteral("CODIGO_FAMILIA")).setAsFloat(codigoFamilia());
     query->paramByName(QStringLiteral("formato")).setAsString(formato());
     m_searchTexts[tab] = {currentValue(Q_Linha, QStringLiteral("descricao")).toString(), Label8->text(),
-                          formato() == QLatin1String("A")};
+                          dbLookLocalP->currentText(), formato() == QLatin1String("A")};
     query->open();
 
     // Back to the product the user was on; not finding it is no error.

@@ -20,6 +20,7 @@ namespace tavro::report {
 class Report;
 }
 namespace tavro::ui {
+struct GridExportTitle;
 class DataGrid;
 class DateEdit;
 class LookupComboBox;
@@ -128,6 +129,11 @@ public:
     void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void SpeedButton6Click();
     void b_imprimeClick();
+    void b_graficoClick();
+
+    // What heads a tab's exported list: the report's title and the filters
+    // the list was searched with.
+    tavro::ui::GridExportTitle exportTitle(int tab) const;
 
     // The grid and list of a result tab (0 to 3); null for the orders tab.
     tavro::ui::DataGrid* resultGrid(int tab) const;
@@ -150,6 +156,9 @@ private:
     void applyDateGrouping(bool analitico);
     // The panel's filters, for the next time this user opens the screen.
     void rememberFilters();
+    // "Exportar…" on every result grid, and the chart button.
+    void buildOutputs();
+    void updateChartButton();
 
     bool m_settingTab = false; // the screen itself changes the tab
     QString m_usuario;         // the database user, whose filters are remembered
@@ -159,6 +168,7 @@ private:
     struct SearchTexts {
         QString linhaProducao;
         QString familia;
+        QString localProducao;
         bool analitico = false;
     };
     SearchTexts m_searchTexts[4];

@@ -37,6 +37,8 @@ QList<QCommandLineOption> optionList()
         {QStringLiteral("per-weighing"), QStringLiteral("Entry list with one row per weighing.")},
         {QStringLiteral("order"), QStringLiteral("Production order number (tab ordens)."), QStringLiteral("N")},
         {QStringLiteral("csv"), QStringLiteral("Write the active tab's list to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("xlsx"), QStringLiteral("Export the active tab's grid to an Excel workbook."), QStringLiteral("FILE")},
+        {QStringLiteral("chart-png"), QStringLiteral("Write the active tab's chart as a PNG picture."), QStringLiteral("FILE")},
         {QStringLiteral("grid-png"), QStringLiteral("Write a picture of the screen after the search."), QStringLiteral("FILE")},
         {QStringLiteral("pdf"), QStringLiteral("Print the tab's report into a PDF file."), QStringLiteral("FILE")},
         {QStringLiteral("archive"), QStringLiteral("Print the tab's report into a page archive."), QStringLiteral("FILE")},
@@ -82,7 +84,7 @@ QString batchUsage()
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Runs the deboning production query screen off screen: sets its filters, runs the search of "
-                       "one tab and writes the tab's list and a picture of the screen."));
+                       "one tab and writes the tab's list, its chart, a picture of the screen or its report."));
     parser.addOptions(optionList());
     return QStringLiteral("usage: tavro-batch --database FILE --tab TAB --from DD/MM/YYYY --to DD/MM/YYYY [options]\n")
         + parser.helpText().section(QLatin1Char('\n'), 1);
@@ -149,11 +151,15 @@ BatchOptions parseBatchOptions(const QStringList& arguments)
         throw UsageError(QStringLiteral("--order só vale com --tab ordens"));
 
     o.csvFile = parser.value(QStringLiteral("csv"));
+    o.xlsxFile = parser.value(QStringLiteral("xlsx"));
+    o.chartPngFile = parser.value(QStringLiteral("chart-png"));
     o.gridPngFile = parser.value(QStringLiteral("grid-png"));
     o.pdfFile = parser.value(QStringLiteral("pdf"));
     o.archiveFile = parser.value(QStringLiteral("archive"));
-    if (o.csvFile.isEmpty() && o.gridPngFile.isEmpty() && o.pdfFile.isEmpty() && o.archiveFile.isEmpty())
-        throw UsageError(QStringLiteral("nenhuma saída pedida: use --csv, --grid-png, --pdf ou --archive"));
+    if (o.csvFile.isEmpty() && o.xlsxFile.isEmpty() && o.chartPngFile.isEmpty() && o.gridPngFile.isEmpty()
+        && o.pdfFile.isEmpty() && o.archiveFile.isEmpty())
+        throw UsageError(
+            QStringLiteral("nenhuma saída pedida: use --csv, --xlsx, --chart-png, --grid-png, --pdf ou --archive"));
     if (o.tab == BatchTab::Ordens && !(o.pdfFile.isEmpty() && o.archiveFile.isEmpty()))
         throw UsageError(QStringLiteral("a aba ordens não tem relatório: --pdf e --archive não valem com ela"));
     return o;

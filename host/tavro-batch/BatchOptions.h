@@ -30,6 +30,8 @@ struct BatchOptions {
 
     // Outputs; at least one is asked for.
     QString csvFile;
+    QString xlsxFile;     // the tab's grid as an Excel workbook, through its "Exportar…"
+    QString chartPngFile; // the tab's chart, through "&Gráfico"
     QString gridPngFile;
     // The tab's report, printed through the preview into these files
     // instead of being shown (entry to reprint tabs only).

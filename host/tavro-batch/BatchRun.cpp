@@ -2,17 +2,16 @@
 
 #include "host/common/HostSession.h"
 #include "host/tavro-batch/BatchOptions.h"
-#include "host/tavro-batch/CsvWriter.h"
 #include "host/tavro-batch/ScreenSession.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/export/CsvWriter.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QFileInfo>
 #include <QPixmap>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -37,16 +36,6 @@ db::Query* listOf(Screen& screen, BatchTab tab)
     return screen.resultQuery(static_cast<int>(tab));
 }
 
-void writeCsvFile(db::Query& query, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()));
-    writeCsv(query, file);
-    if (!file.commit())
-        throw db::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
-}
-
 void writePicture(Screen& screen, const QString& path)
 {
     if (!drive::picture(screen).save(path, "PNG"))
@@ -65,7 +54,11 @@ void writeOutputs(Screen& screen, const BatchOptions& options)
     if (!options.gridPngFile.isEmpty())
         writePicture(screen, options.gridPngFile);
     if (!options.csvFile.isEmpty())
-        writeCsvFile(*list, options.csvFile);
+        exporting::writeCsvFile(*list, options.csvFile);
+    if (!options.xlsxFile.isEmpty())
+        drive::exportList(screen, options.xlsxFile);
+    if (!options.chartPngFile.isEmpty())
+        drive::chart(screen, options.chartPngFile);
 }
 
 } // namespace

@@ -9,15 +9,19 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Variant.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/GridExport.h"
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "screens/LastSearchFilters.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
+#include "screens/U_GraficoDesossa.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -252,6 +256,33 @@ QPixmap picture(Screen& screen)
     screen.setUpdatesEnabled(true);
     settle();
     return screen.grab();
+}
+
+void exportList(Screen& screen, const QString& path)
+{
+    const int tab = screen.pgCtrl->currentIndex();
+    ui::DataGrid* grid = tab == Screen::TabOrdens ? screen.grdItensProduzidos : screen.resultGrid(tab);
+    auto* item = grid->findChild<QAction*>(QStringLiteral("Exportar1"));
+    if (!item)
+        throw db::Error(QStringLiteral("A lista da aba não oferece \"Exportar…\"."));
+    struct Target {
+        explicit Target(const QString& path) { ui::GridExporter::setBatchTarget(path); }
+        ~Target() { ui::GridExporter::setBatchTarget(QString()); }
+    } target(path);
+    item->trigger();
+    settle();
+}
+
+void chart(Screen& screen, const QString& path)
+{
+    if (!screen.b_grafico->isEnabled())
+        throw db::Error(QStringLiteral("Nada a mostrar no gráfico: a lista da aba está vazia."));
+    struct Output {
+        explicit Output(const QString& path) { TF_GraficoDesossa::setBatchOutput(path); }
+        ~Output() { TF_GraficoDesossa::setBatchOutput(QString()); }
+    } output(path);
+    screen.b_grafico->click();
+    settle();
 }
 
 void print(Screen& screen, const QString& pdfFile, const QString& archiveFile)

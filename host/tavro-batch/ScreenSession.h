@@ -87,6 +87,12 @@ void loadOrder(TF_ConsultaEntradaProducaoDesossa& screen, qint64 order);
 void search(TF_ConsultaEntradaProducaoDesossa& screen);
 // The screen as it stands, painted now whether or not it paints as it changes.
 QPixmap picture(TF_ConsultaEntradaProducaoDesossa& screen);
+// Chooses "Exportar…" of the active tab's grid; the export goes to `path`
+// instead of asking where.
+void exportList(TF_ConsultaEntradaProducaoDesossa& screen, const QString& path);
+// Presses "&Gráfico"; the chart window writes its picture to `path` instead
+// of showing itself.
+void chart(TF_ConsultaEntradaProducaoDesossa& screen, const QString& path);
 // Presses "&Imprime"; the preview writes the report to the files given
 // instead of showing it.
 void print(TF_ConsultaEntradaProducaoDesossa& screen, const QString& pdfFile, const QString& archiveFile);

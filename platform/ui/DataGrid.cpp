@@ -718,6 +718,16 @@ QString DataGrid::groupText(int group) const
     return m_model->groupText(group);
 }
 
+QString DataGrid::groupValueText(int group) const
+{
+    return m_model->groupValueText(group);
+}
+
+int DataGrid::groupAt(int row) const
+{
+    return m_model->groupAt(row);
+}
+
 QString DataGrid::groupSummaryText(int group, int column) const
 {
     return m_model->groupSummaryText(group, column);

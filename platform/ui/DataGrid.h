@@ -103,6 +103,8 @@ public:
     void collapseAll();
     int groupCount() const;
     QString groupText(int group) const;
+    QString groupValueText(int group) const; // the group's value as its column shows it
+    int groupAt(int row) const;              // group of a shown row, -1 when not grouped
     // The group's own sum (or count) under a column with a footer summary,
     // shown in the group row beside its caption.
     QString groupSummaryText(int group, int column) const;

@@ -252,17 +252,22 @@ void DataGridModel::setAllGroupsExpanded(bool expanded)
     endResetModel();
 }
 
+QString DataGridModel::groupValueText(int group) const
+{
+    const int column = groupColumn();
+    const QString format = column >= 0 ? m_columns[column].displayFormat : QString();
+    try {
+        return formatValue(m_grouping.groupValue(group), m_groupFieldIndex, format);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 QString DataGridModel::groupText(int group) const
 {
     const int column = groupColumn();
     const QString caption = column >= 0 ? m_columns[column].caption : m_groupField;
-    const QString format = column >= 0 ? m_columns[column].displayFormat : QString();
-    QString value;
-    try {
-        value = formatValue(m_grouping.groupValue(group), m_groupFieldIndex, format);
-    } catch (const std::exception&) {
-    }
-    return QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(m_grouping.groupSize(group));
+    return QStringLiteral("%1 : %2 (%3)").arg(caption, groupValueText(group)).arg(m_grouping.groupSize(group));
 }
 
 void DataGridModel::sumGroups() const

@@ -68,6 +68,8 @@ public:
     void setGroupExpanded(int group, bool expanded);
     void setAllGroupsExpanded(bool expanded);
     QString groupText(int group) const;
+    // The group's value as its column shows it.
+    QString groupValueText(int group) const;
     // A group's own summary under a column that has a footer summary, in
     // the footer's pattern; empty for other columns.
     QString groupSummaryText(int group, int gridColumn) const;

@@ -7,7 +7,8 @@
 #include "tests/db/TestDatabase.h"
 
 #include "host/plantdb/PlantDb.h"
-#include "host/tavro-batch/CsvWriter.h"
+#include "platform/export/CsvWriter.h"
+#include "tests/export/XlsxBook.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageArchive.h"
@@ -16,8 +17,8 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QMap>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ protected:
     {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        batch::writeCsv(q, out);
+        exporting::writeCsv(q, out);
         return QString::fromUtf8(out.data());
     }
 
@@ -403,6 +404,43 @@ TEST_F(BatchRunTest, NothingToPrintAndTheOrdersTabHasNoReport)
 
     const Outcome orders = run(QStringList{"--tab", "ordens", "--order", "100", "--pdf", pdf} + kPeriod);
     EXPECT_EQ(orders.status, 2);
+}
+
+TEST_F(BatchRunTest, WorkbookAndChartOfATabThroughTheScreensOwnActions)
+{
+    const QString xlsx = dir.filePath(QStringLiteral("producao.xlsx"));
+    const QString png = dir.filePath(QStringLiteral("producao.png"));
+    const Outcome r =
+        run(QStringList{"--tab", "producao", "--format", "A", "--xlsx", xlsx, "--chart-png", png} + kPeriod);
+    ASSERT_EQ(r.status, 0) << qPrintable(r.err);
+
+    // The workbook's footer under "Peso" is the list's total weight.
+    export_test::XlsxBook book(xlsx);
+    EXPECT_EQ(book.sheetName, QStringLiteral("Produção"));
+    EXPECT_EQ(book.text(0, 0), QStringLiteral("Produção da Desossa"));
+    EXPECT_GE(book.rowOf(QStringLiteral("Formato: Analítico")), 1);
+    const QList<QStringList> rows = records(r.csv);
+    ASSERT_GT(rows.size(), 1);
+    double total = 0;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        total += rows[i].value(rows[0].indexOf(QStringLiteral("PESO"))).toDouble();
+    const int header = book.rowOf(QStringLiteral("Produto"));
+    const int footer = book.rows.lastKey();
+    int peso = 0;
+    while (peso < 10 && book.text(header, peso) != QLatin1String("Peso"))
+        ++peso;
+    EXPECT_NEAR(book.number(footer, peso), total, 1e-6);
+
+    const QImage chart(png);
+    EXPECT_FALSE(chart.isNull());
+    EXPECT_EQ(chart.width(), 1200);
+
+    // Nothing to chart: said, and no file.
+    const QString none = dir.filePath(QStringLiteral("vazio.png"));
+    const Outcome empty = run({"--tab", "producao", "--from", "01/01/2020", "--to", "02/01/2020", "--chart-png", none});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("Nada a mostrar no gráfico"))) << qPrintable(empty.err);
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(BatchRunTest, OffScreenPlatformWarningsStayOffStandardError)

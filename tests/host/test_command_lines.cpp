@@ -113,7 +113,7 @@ TEST_F(CommandLineTest, TavroBatch)
                           "--tab", "entrada", "--from", "10/11/2026", "--to", "13/11/2026"};
     const QString csv = path("out.csv");
     const Refusal cases[] = {
-        {"no output asked for", run, "nenhuma saída pedida: use --csv, --grid-png, --pdf ou --archive"},
+        {"no output asked for", run, "nenhuma saída pedida: use --csv, --xlsx, --chart-png, --grid-png, --pdf ou --archive"},
         {"settings file that is not there",
          QStringList{"--database", path("plant.db"), "--settings", path("none.ini"), "--tab", "entrada", "--from",
                      "10/11/2026", "--to", "13/11/2026", "--csv", csv},

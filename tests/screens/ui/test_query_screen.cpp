@@ -193,7 +193,9 @@ TEST_F(QueryScreen, ShowingPreparesTheFilterPanelAndSearchesTheEntryTab)
         EXPECT_EQ(screen->formato(), QStringLiteral("S"));
         EXPECT_TRUE(screen->cbEntradaAnaliticaPeso->isEnabled());
         EXPECT_FALSE(screen->b_detalhe->isVisible());
-        EXPECT_FALSE(screen->b_grafico->isVisible());
+        // The chart button shows; it acts when the list has rows.
+        EXPECT_TRUE(screen->b_grafico->isVisible());
+        EXPECT_EQ(screen->b_grafico->isEnabled(), screen->Q_Entrada->fetchedRowCount() > 0);
         screen.reset();
         // Each case a user who never searched.
         QFile::remove(LastSearchFilters::fileName());

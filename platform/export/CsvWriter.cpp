@@ -1,15 +1,16 @@
-#include "host/tavro-batch/CsvWriter.h"
+#include "platform/export/CsvWriter.h"
 
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
 
-namespace tavro::batch {
+namespace tavro::exporting {
 
 namespace {
 
@@ -124,4 +125,14 @@ void writeCsv(db::Query& query, QIODevice& device)
     }
 }
 
-} // namespace tavro::batch
+void writeCsvFile(db::Query& query, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()));
+    writeCsv(query, file);
+    if (!file.commit())
+        throw db::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace tavro::exporting

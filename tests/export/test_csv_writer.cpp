@@ -4,7 +4,7 @@
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
-#include "host/tavro-batch/CsvWriter.h"
+#include "platform/export/CsvWriter.h"
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -69,7 +69,7 @@ TEST(CsvWriter, FieldOfEachKindOfValue)
         {"a number held as text stays text", Variant("0010"), "0010"},
     };
     for (const FieldCase& c : cases)
-        EXPECT_EQ(batch::csvField(c.value), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(exporting::csvField(c.value), QString::fromUtf8(c.expected)) << c.what;
 }
 
 // A list as the screen holds it: the date column declared as such, the
@@ -91,7 +91,7 @@ TEST(CsvWriter, WholeListInListOrderWithoutMovingTheCurrentRow)
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    batch::writeCsv(q, out);
+    exporting::writeCsv(q, out);
 
     EXPECT_EQ(QString::fromUtf8(out.data()),
               QStringLiteral("DATA,CODIGO_PRODUTO,DESCRICAO,PESO,QUANTIDADE\r\n"
@@ -110,7 +110,7 @@ TEST(CsvWriter, EmptyListGivesTheHeaderOnly)
     q.open();
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    batch::writeCsv(q, out);
+    exporting::writeCsv(q, out);
     EXPECT_EQ(out.data(), QByteArray("CODIGO_PRODUTO,PESO\r\n"));
 }
 
@@ -121,7 +121,7 @@ TEST(CsvWriter, ClosedListIsRefused)
     q.setSqlText(QStringLiteral("SELECT 1 FROM DUAL"));
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    EXPECT_THROW(batch::writeCsv(q, out), db::Error);
+    EXPECT_THROW(exporting::writeCsv(q, out), db::Error);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class Query;
 // empty field, numbers in plain decimal with "." and no exponent (integral
 // values without decimals), dates as YYYY-MM-DD, or YYYY-MM-DD HH:MM:SS when
 // the time is not midnight.
-namespace tavro::batch {
+namespace tavro::exporting {
 
 QString csvNumber(double value);
 QString csvDateTime(db::DateTime value);
@@ -29,5 +29,8 @@ QString csvQuoted(const QString& text);
 // without moving the query's current row. Throws when the query is closed
 // or the device refuses the text.
 void writeCsv(db::Query& query, QIODevice& device);
+// The same into a file, written whole or not at all: an existing file is
+// replaced only once the new one is complete. Throws saying why it failed.
+void writeCsvFile(db::Query& query, const QString& path);
 
-} // namespace tavro::batch
+} // namespace tavro::exporting

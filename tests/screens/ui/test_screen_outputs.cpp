@@ -1,0 +1,475 @@
+// What leaves the query screen besides its reports, driven through the real
+// controls on a small plant: each tab's grid exported with Ctrl+E or its
+// context menu into a workbook read back from the file, and each tab's chart
+// opened with "&Gráfico", its values checked against the list's rows.
+
+#include "ScreenSqlFixture.h"
+#include "tests/common/BrazilianFormats.h"
+#include "tests/export/XlsxBook.h"
+#include "tests/forms/FormsTestSupport.h"
+
+#include "forms/NumEdit.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/GridExport.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/ToolBar.h"
+#include "screens/U_ConsultaEntradaProducaoDesossa.h"
+#include "screens/U_GraficoDesossa.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace screens_test;
+using export_test::XlsxBook;
+using Screen = TF_ConsultaEntradaProducaoDesossa;
+using tavro::ui::DataGrid;
+
+namespace {
+
+using Sums = QMap<QString, double>;
+
+// Answers a save dialog as a user does: types the name and presses its
+// accepting button. Any other window that comes up meanwhile is left alone.
+class SaveAs : public ModalWatcher {
+public:
+    explicit SaveAs(const QString& path)
+        : ModalWatcher([path](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                ADD_FAILURE() << "message: " << box->text().toStdString();
+                ModalWatcher::close(box);
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!name || !buttons) {
+                ADD_FAILURE() << "not the save dialog expected";
+                dialog->reject();
+                return;
+            }
+            // In the folder, the name typed and the accepting button pressed.
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            name->selectAll();
+            QTest::keyClicks(name, QFileInfo(path).fileName());
+            if (name->completer() && name->completer()->popup()->isVisible())
+                name->completer()->popup()->hide(); // a first click only closes the completion list
+            for (QAbstractButton* button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the save dialog did not take " << path.toStdString();
+                dialog->reject();
+            }
+        })
+    {
+    }
+};
+
+class ScreenOutputs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plant.exec(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(1); END;"));
+        plant.table(110, 1, 1, 1, nov(10), "OP TRASEIRO 10/11");
+        plant.order(500, 1, 100, nov(10));
+        plant.order(501, 1, 100, nov(11));
+        plant.weighing({.id = 1, .order = 500, .peso = 100});
+        plant.weighing({.id = 2, .order = 500, .peso = 102.5});
+        plant.weighing({.id = 3, .order = 500, .product = 2, .peso = 98});
+        plant.weighing({.id = 4, .order = 501, .when = at(11, 6), .peso = 104});
+        // Production of three families over three days.
+        struct P {
+            int id, product, day;
+            double peso;
+        };
+        for (const P& p : {P{1, 3, 10, 20}, P{2, 4, 10, 22.5}, P{3, 5, 10, 15}, P{4, 3, 11, 18}, P{5, 6, 11, 12.25},
+                           P{6, 5, 12, 30}, P{7, 7, 12, 9}}) {
+            plant.lot({.id = p.id, .product = p.product, .when = at(p.day, 8), .peso = p.peso, .reprinted = p.id % 2});
+        }
+        plant.lot({.id = 20, .param = 3, .table = std::nullopt, .previous = 900, .when = at(10, 9), .peso = 18,
+                   .production = 0, .reprocessing = 1});
+        plant.lot({.id = 21, .product = 5, .param = 3, .table = std::nullopt, .previous = 901, .when = at(11, 9),
+                   .peso = 11, .production = 0, .reprocessing = 1});
+        plant.item({.id = 1101, .table = 110, .product = 3, .programmed = 10, .unit = "U", .situation = "A"});
+        plant.item({.id = 1102, .table = 110, .product = 4, .programmed = 500, .unit = "P", .situation = "C"});
+        plant.lot({.id = 30, .item = 1101, .expedited = 1});
+        plant.lot({.id = 31, .product = 4, .item = 1102, .peso = 30});
+
+        screen = std::make_unique<Screen>();
+        showActive(screen.get());
+        typeDate(screen->dtInicial, QStringLiteral("01112026"));
+        typeDate(screen->dtFinal, QStringLiteral("30112026"));
+        QTest::mouseClick(screen->B_Localiza, Qt::LeftButton);
+    }
+    void TearDown() override { screen.reset(); }
+
+    static void typeDate(tavro::ui::DateEdit* edit, const QString& digits)
+    {
+        QTest::mouseClick(edit->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(edit->lineEdit(), Qt::Key_Home);
+        QTest::keyClicks(edit->lineEdit(), digits);
+    }
+    void clickTab(int tab)
+    {
+        QTabBar* bar = screen->pgCtrl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    }
+    void chooseFormat(int item) { QTest::mouseClick(screen->cxRadioGroup1->button(item), Qt::LeftButton); }
+    void loadOrder(int order)
+    {
+        QTest::mouseClick(screen->NumEdit1, Qt::LeftButton);
+        QTest::keyClick(screen->NumEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(screen->NumEdit1, QString::number(order));
+        screen->NumEdit2->setFocus(); // leaving the field loads the order
+        QTest::qWait(5);
+    }
+    DataGrid* gridOf(int tab) { return tab == Screen::TabOrdens ? screen->grdItensProduzidos : screen->resultGrid(tab); }
+    Query* listOf(int tab) { return tab == Screen::TabOrdens ? screen->Q_ItensProduzidos : screen->resultQuery(tab); }
+
+    // Ctrl+E on the grid, then the save dialog.
+    QString exportWithKeys(int tab, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        DataGrid* grid = gridOf(tab);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+        SaveAs answer(path);
+        QTest::keyClick(grid->view(), Qt::Key_E, Qt::ControlModifier);
+        return path;
+    }
+
+    // The sums of PESO over the list's rows by the key a row gives.
+    static Sums sumsBy(Query& list, const std::function<QString(int)>& key, const QString& field = QStringLiteral("PESO"))
+    {
+        Sums sums;
+        const int value = list.fieldByName(field).index();
+        for (int r = 0; r < list.recordCount(); ++r)
+            sums[key(r)] += list.valueAt(r, value).toDouble();
+        return sums;
+    }
+    static QString text(Query& list, int row, const char* field)
+    {
+        return list.valueAt(row, list.fieldByName(QString::fromLatin1(field)).index()).toString();
+    }
+
+    // Opens the chart of the active tab with its button; `check` runs while it is up.
+    void withChart(const std::function<void(TF_GraficoDesossa*)>& check)
+    {
+        ASSERT_TRUE(screen->b_grafico->isVisible());
+        ASSERT_TRUE(screen->b_grafico->isEnabled());
+        int seen = 0;
+        ModalWatcher watcher([&](QWidget* w) {
+            auto* chart = qobject_cast<TF_GraficoDesossa*>(w);
+            if (!chart)
+                return;
+            ++seen;
+            check(chart);
+            QTest::mouseClick(chart->b_fechar, Qt::LeftButton);
+        });
+        QTest::mouseClick(screen->b_grafico, Qt::LeftButton);
+        EXPECT_EQ(seen, 1);
+    }
+
+    // Bar values by category (and series), as the chart draws them.
+    static QMap<QString, double> barValues(QChart* chart, Qt::Orientation categories)
+    {
+        QMap<QString, double> values;
+        auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(categories).value(0));
+        auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().value(0));
+        if (!axis || !series)
+            return values;
+        for (QBarSet* set : series->barSets()) {
+            for (int i = 0; i < set->count(); ++i) {
+                if (set->at(i) != 0)
+                    values[series->count() > 1 ? set->label() + QLatin1Char('|') + axis->at(i) : axis->at(i)] += set->at(i);
+            }
+        }
+        return values;
+    }
+
+    static void expectSums(const QMap<QString, double>& actual, const Sums& expected)
+    {
+        EXPECT_EQ(actual.keys(), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_NEAR(actual.value(it.key()), it.value(), 1e-9) << it.key().toStdString();
+    }
+
+    void saveCharts(TF_GraficoDesossa* chart, const QString& name)
+    {
+        // Pictures to look at, when asked for.
+        if (!qEnvironmentVariableIsSet("TAVRO_SHOTS"))
+            return;
+        chart->saveTo(shotPath(name));
+        chart->saveTo(shotPath(name).replace(QStringLiteral(".png"), QStringLiteral(".pdf")));
+        saveShot(chart, name + QStringLiteral("_window"));
+    }
+    static void saveShot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+
+    const tavro::testsupport::BrazilianFormats formats;
+    PlantFixture plant;
+    QTemporaryDir dir;
+    std::unique_ptr<Screen> screen;
+};
+
+TEST_F(ScreenOutputs, EachTabExportsWhatItsGridShowsWithDateGroupsAndFooter)
+{
+    chooseFormat(0); // "Analítico": the rows grouped by day
+    for (int tab = Screen::TabEntrada; tab <= Screen::TabReimpressao; ++tab) {
+        SCOPED_TRACE(tab);
+        if (tab != Screen::TabEntrada)
+            clickTab(tab);
+        DataGrid* grid = gridOf(tab);
+        ASSERT_GT(grid->rowCount(), 0);
+        XlsxBook book(exportWithKeys(tab, QStringLiteral("aba%1.xlsx").arg(tab)));
+        EXPECT_EQ(book.sheetName, screen->pgCtrl->tabText(tab));
+        EXPECT_EQ(book.text(0, 0), screen->exportTitle(tab).title);
+        EXPECT_TRUE(book.text(1, 0).startsWith(QStringLiteral("Empresa"))) << book.text(1, 0).toStdString();
+        ASSERT_GE(book.rowOf(QStringLiteral("Formato: Analítico")), 1);
+
+        // Captions: the shown columns in order ("Data" groups, it is no column).
+        QStringList captions;
+        QList<int> columns;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->isColumnShown(c)) {
+                captions << grid->column(c).caption;
+                columns << c;
+            }
+        }
+        const int header = book.rowOf(captions.first());
+        ASSERT_GT(header, 0);
+        for (int c = 0; c < captions.size(); ++c)
+            EXPECT_EQ(book.text(header, c), captions.at(c));
+        if (tab == Screen::TabEntrada) {
+            EXPECT_EQ(book.text(header - 1, 5), QStringLiteral("Tara Pesagem")); // over "Gancheira"
+        }
+
+        // Row by row as the grid shows them: date headings, then numbers as numbers.
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const int sheetRow = header + 1 + row;
+            if (grid->isGroupRow(row)) {
+                EXPECT_EQ(book.text(sheetRow, 0), QStringLiteral("Data: ") + grid->groupValueText(grid->groupAt(row)));
+                EXPECT_TRUE(book.text(sheetRow, 0).contains(QRegularExpression(QStringLiteral("^Data: \\d\\d/11/2026$"))));
+                EXPECT_TRUE(book.isBold(sheetRow, 0));
+                continue;
+            }
+            for (int c = 0; c < columns.size(); ++c) {
+                const Variant v = grid->cellValue(grid->recordAt(row), columns.at(c));
+                if (v.isNumeric()) {
+                    EXPECT_TRUE(book.isNumber(sheetRow, c)) << sheetRow << "," << c;
+                    EXPECT_NEAR(book.number(sheetRow, c), v.toDouble(), 1e-9);
+                } else if (v.isString()) {
+                    EXPECT_EQ(book.text(sheetRow, c), v.toString());
+                }
+            }
+        }
+        // The footer row equals the grid's footer.
+        const int footer = header + 1 + grid->rowCount();
+        EXPECT_EQ(book.rows.lastKey(), footer);
+        int footers = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (grid->footerText(columns.at(c)).isEmpty())
+                continue;
+            ++footers;
+            EXPECT_TRUE(book.isBold(footer, c));
+            EXPECT_NEAR(book.number(footer, c), grid->footerValue(columns.at(c)), 1e-9) << captions.at(c).toStdString();
+            EXPECT_TRUE(book.cell(footer, c).formula.startsWith(QStringLiteral("SUM(")));
+        }
+        EXPECT_EQ(footers, tab == Screen::TabEntrada ? 2 : 3);
+    }
+}
+
+TEST_F(ScreenOutputs, OrdersGridExportsThroughItsContextMenuAndCsvIsTheList)
+{
+    clickTab(Screen::TabOrdens);
+    loadOrder(110);
+    DataGrid* grid = gridOf(Screen::TabOrdens);
+    ASSERT_EQ(grid->rowCount(), 2);
+
+    const QString path = dir.filePath(QStringLiteral("ordem.xlsx"));
+    {
+        SaveAs answer(path);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+        // A right click opens the menu; its item starts the export.
+        QTimer::singleShot(50, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(popup);
+            ASSERT_EQ(popup->actions().value(0)->text(), QStringLiteral("Exportar…"));
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions().first()).center());
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, grid->cellRect(0, 1).center(),
+                                grid->viewport()->mapToGlobal(grid->cellRect(0, 1).center()));
+        QApplication::sendEvent(grid->viewport(), &event);
+        for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(QFile::exists(path));
+    }
+    XlsxBook book(path);
+    EXPECT_EQ(book.text(0, 0), QStringLiteral("Ordens de Produção"));
+    EXPECT_EQ(book.text(1, 0), QStringLiteral("Ordem de Produção: 110 - OP TRASEIRO 10/11"));
+    const int header = book.rowOf(QStringLiteral("Produto"));
+    EXPECT_EQ(book.text(header - 1, 3), QStringLiteral("Produção"));
+    EXPECT_EQ(book.text(header, 3), QStringLiteral("Programada"));
+    EXPECT_DOUBLE_EQ(book.number(header + 2, 3), 500);
+    EXPECT_EQ(book.numberFormat(header + 2, 3), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(book.rows.lastKey(), header + 2); // no footer on this grid
+
+    // CSV: the list as the batch tool writes it, header first.
+    const QString csv = dir.filePath(QStringLiteral("itens.csv"));
+    {
+        SaveAs answer(csv);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0, 1).center());
+        QTest::keyClick(grid->view(), Qt::Key_E, Qt::ControlModifier);
+    }
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().startsWith("CODIGO_PRODUTO,DESCRICAO_PRODUTO,"));
+}
+
+TEST_F(ScreenOutputs, ChartOfEachTabShowsTheListsWeightsAndSavesAndPrints)
+{
+    struct Case {
+        int tab;
+        bool analitico;
+    };
+    const Case cases[] = {
+        {Screen::TabEntrada, false}, {Screen::TabProducao, false}, {Screen::TabReprocesso, false},
+        {Screen::TabReimpressao, false}, {Screen::TabProducao, true}, {Screen::TabEntrada, true},
+        {Screen::TabReprocesso, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("tab %1 %2").arg(c.tab).arg(c.analitico ? "A" : "S").toStdString());
+        if (screen->pgCtrl->currentIndex() != c.tab)
+            clickTab(c.tab);
+        if ((screen->formato() == QLatin1String("A")) != c.analitico)
+            chooseFormat(c.analitico ? 0 : 1);
+        Query& list = *listOf(c.tab);
+        const bool families = c.tab == Screen::TabEntrada || c.tab == Screen::TabProducao;
+        auto group = [&](int r) {
+            return families ? text(list, r, "DESCRICAO_FAMILIA")
+                            : text(list, r, "CODIGO_PRODUTO") + QStringLiteral(" - ") + text(list, r, "DESCRICAO_PRODUTO");
+        };
+        // Days are stacked by family, or by product where the list has no families.
+        const bool several = sumsBy(list, group).size() > 1;
+        withChart([&](TF_GraficoDesossa* chart) {
+            EXPECT_EQ(chart->cbFamilia->isVisible(), families);
+            if (!c.analitico) {
+                expectSums(barValues(chart->chart(), Qt::Vertical), sumsBy(list, group));
+            } else {
+                auto dayAndGroup = [&](int r) {
+                    const QString day = list.valueAt(r, list.fieldByName(QStringLiteral("DATA")).index())
+                                            .toDateTime().date().toString(QStringLiteral("dd/MM"));
+                    return several ? group(r) + QLatin1Char('|') + day : day;
+                };
+                expectSums(barValues(chart->chart(), Qt::Horizontal), sumsBy(list, dayAndGroup));
+                // The total line over the stacked parts, day by day.
+                auto* line = qobject_cast<QLineSeries*>(chart->chart()->series().value(1));
+                ASSERT_EQ(line != nullptr, several);
+                if (line) {
+                    const Sums perDay = sumsBy(list, [&](int r) {
+                        return list.valueAt(r, list.fieldByName(QStringLiteral("DATA")).index()).toDateTime().date().toString(QStringLiteral("dd/MM"));
+                    });
+                    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+                    for (const QPointF& p : line->points())
+                        EXPECT_NEAR(p.y(), perDay.value(axis->at(int(p.x()))), 1e-9);
+                }
+            }
+            saveCharts(chart, QStringLiteral("chart_tab%1_%2").arg(c.tab).arg(c.analitico ? "A" : "S"));
+        });
+    }
+
+    // Within one family, by product; then saved through its dialog as PNG and PDF.
+    clickTab(Screen::TabProducao);
+    chooseFormat(1);
+    Query& list = *listOf(Screen::TabProducao);
+    withChart([&](TF_GraficoDesossa* chart) {
+        QComboBox* families = chart->cbFamilia;
+        const int traseiro = families->findText(QStringLiteral("TRASEIRO"));
+        ASSERT_GT(traseiro, 0);
+        families->setFocus();
+        while (families->currentIndex() != traseiro)
+            QTest::keyClick(families, Qt::Key_Down);
+        Sums expected;
+        const int peso = list.fieldByName(QStringLiteral("PESO")).index();
+        for (int r = 0; r < list.recordCount(); ++r) {
+            if (text(list, r, "DESCRICAO_FAMILIA") == QLatin1String("TRASEIRO"))
+                expected[text(list, r, "CODIGO_PRODUTO") + QStringLiteral(" - ") + text(list, r, "DESCRICAO_PRODUTO")] += list.valueAt(r, peso).toDouble();
+        }
+        ASSERT_GE(expected.size(), 2);
+        expectSums(barValues(chart->chart(), Qt::Vertical), expected);
+        EXPECT_TRUE(chart->chart()->title().endsWith(QStringLiteral("Peso por produto - TRASEIRO")));
+        saveCharts(chart, QStringLiteral("chart_tab1_S_traseiro"));
+
+        for (const char* name : {"imagem.png", "documento.pdf"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            SaveAs answer(path);
+            QTest::mouseClick(chart->b_salvar, Qt::LeftButton);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+            EXPECT_TRUE(file.read(8).startsWith(QByteArray(name).endsWith(".pdf") ? "%PDF" : "\x89PNG")) << name;
+        }
+        const QImage picture = chart->picture();
+        EXPECT_EQ(picture.size(), chart->pictureSize());
+    });
+}
+
+TEST_F(ScreenOutputs, ChartOfTheOrdersTabAndTheButtonFollowsTheActiveList)
+{
+    clickTab(Screen::TabOrdens);
+    EXPECT_TRUE(screen->b_grafico->isVisible());
+    EXPECT_FALSE(screen->b_grafico->isEnabled()); // no order loaded
+    loadOrder(110);
+    Query& items = *screen->Q_ItensProduzidos;
+    withChart([&](TF_GraficoDesossa* chart) {
+        EXPECT_FALSE(chart->cbFamilia->isVisible());
+        auto* series = qobject_cast<QAbstractBarSeries*>(chart->chart()->series().value(0));
+        ASSERT_TRUE(series);
+        const QList<QBarSet*> sets = series->barSets();
+        ASSERT_EQ(sets.size(), 3);
+        const char* fields[] = {"QUANTIDADE_PRODUZIR", "QUANTIDADE_PRODUZIDA", "QUANTIDADE_EXPEDIDA"};
+        const QStringList names = {"Programada", "Produzida", "Expedida"};
+        auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+        for (int s = 0; s < 3; ++s) {
+            const auto set = std::find_if(sets.begin(), sets.end(), [&](QBarSet* b) { return b->label() == names.at(s); });
+            ASSERT_NE(set, sets.end()) << names.at(s).toStdString();
+            Sums expected = sumsBy(items, [&](int r) { return text(items, r, "CODIGO_PRODUTO"); }, QString::fromLatin1(fields[s]));
+            QMap<QString, double> actual;
+            for (int i = 0; i < (*set)->count(); ++i)
+                actual[axis->at(i).section(QLatin1Char(' '), 0, 0)] += (*set)->at(i);
+            expectSums(actual, expected);
+        }
+        saveCharts(chart, QStringLiteral("chart_tab4"));
+    });
+
+    // An empty period leaves nothing to chart.
+    clickTab(Screen::TabProducao);
+    EXPECT_TRUE(screen->b_grafico->isEnabled());
+    typeDate(screen->dtInicial, QStringLiteral("01102026"));
+    typeDate(screen->dtFinal, QStringLiteral("02102026"));
+    QTest::mouseClick(screen->B_Localiza, Qt::LeftButton);
+    EXPECT_FALSE(screen->b_grafico->isEnabled());
+}
+
+} // namespace
