@@ -2,10 +2,10 @@
 
 #include "platform/db/DateTime.h"
 #include "platform/db/Errors.h"
+#include "platform/export/OutputFile.h"
 #include "platform/db/Query.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -127,12 +127,9 @@ void writeCsv(db::Query& query, QIODevice& device)
 
 void writeCsvFile(db::Query& query, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(QStringLiteral("Não foi possível criar %1: %2").arg(path, file.errorString()));
-    writeCsv(query, file);
-    if (!file.commit())
-        throw db::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(path, file.errorString()));
+    OutputFile file(path);
+    writeCsv(query, *file.device());
+    file.commit();
 }
 
 } // namespace tavro::exporting

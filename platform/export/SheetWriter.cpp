@@ -1,6 +1,7 @@
 #include "platform/export/SheetWriter.h"
 
 #include "platform/db/Errors.h"
+#include "platform/export/OutputFile.h"
 #include "platform/db/FormatSettings.h"
 
 #include <QDir>
@@ -383,6 +384,7 @@ QString excelDateFormat(const QString& delphiFormat)
 
 void writeXlsxFile(const SheetSource& source, const QString& path)
 {
+    refuseNonRegularTarget(path);
     const QFileInfo target(path);
     const QString where = QDir::toNativeSeparators(target.absoluteFilePath());
     // Written beside the target, so that the rename below cannot cross devices.

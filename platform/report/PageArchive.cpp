@@ -1,6 +1,6 @@
 #include "platform/report/PageArchive.h"
 
-#include "platform/report/OutputFile.h"
+#include "platform/export/OutputFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -123,7 +123,7 @@ void ArchiveWriter::fail()
 void ArchiveWriter::begin(const DocumentInfo& document)
 {
     try {
-        m_file = std::make_unique<OutputFile>(m_fileName);
+        m_file = std::make_unique<exporting::OutputFile>(m_fileName);
     } catch (const db::Error& e) {
         throw ArchiveError(e.message());
     }

@@ -14,9 +14,11 @@
 // and flags (16 bits); the document description with its length and CRC-32;
 // one record per page ("PAGE", length, CRC-32, the compressed page); and a
 // trailer ("END.", the page count, CRC-32 of the page records' CRCs).
-namespace tavro::report {
-
+namespace tavro::exporting {
 class OutputFile;
+}
+
+namespace tavro::report {
 
 class ArchiveError : public db::Error {
 public:
@@ -42,7 +44,7 @@ private:
     void fail();
 
     QString m_fileName;
-    std::unique_ptr<OutputFile> m_file;
+    std::unique_ptr<exporting::OutputFile> m_file;
     QByteArray m_crcs;
     quint32 m_pages = 0;
 };

@@ -1,7 +1,7 @@
 #include "platform/report/PdfRenderer.h"
 
 #include "platform/db/Errors.h"
-#include "platform/report/OutputFile.h"
+#include "platform/export/OutputFile.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
 
@@ -33,7 +33,7 @@ PdfRenderer::~PdfRenderer()
 
 void PdfRenderer::begin(const DocumentInfo& document)
 {
-    m_file = std::make_unique<OutputFile>(m_fileName);
+    m_file = std::make_unique<exporting::OutputFile>(m_fileName);
     m_writer = std::make_unique<QPdfWriter>(m_file->device());
     m_writer->setResolution(1200);
     m_writer->setTitle(document.title.isEmpty() ? document.jobName : document.title);
@@ -45,7 +45,7 @@ void PdfRenderer::begin(const DocumentInfo& document)
     if (!m_painter->begin(m_writer.get())) {
         m_painter.reset();
         m_writer.reset();
-        const std::unique_ptr<OutputFile> file = std::move(m_file);
+        const std::unique_ptr<exporting::OutputFile> file = std::move(m_file);
         file->fail(file->device()->errorString());
     }
     m_pages = 0;
@@ -68,7 +68,7 @@ void PdfRenderer::end()
     const bool painted = m_painter->end();
     m_painter.reset();
     m_writer.reset();
-    const std::unique_ptr<OutputFile> file = std::move(m_file);
+    const std::unique_ptr<exporting::OutputFile> file = std::move(m_file);
     if (!painted)
         file->fail(file->device()->errorString());
     file->commit();

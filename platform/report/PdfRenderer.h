@@ -11,9 +11,11 @@ class QPainter;
 class QPdfWriter;
 QT_END_NAMESPACE
 
-namespace tavro::report {
-
+namespace tavro::exporting {
 class OutputFile;
+}
+
+namespace tavro::report {
 
 // Writes pages into a PDF file as they arrive; the fonts used are embedded
 // as subsets. Throws db::Error when the file cannot be written; the file
@@ -31,7 +33,7 @@ public:
 
 private:
     QString m_fileName;
-    std::unique_ptr<OutputFile> m_file;
+    std::unique_ptr<exporting::OutputFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     int m_pages = 0;

@@ -68,8 +68,10 @@ protected:
                 env.remove(name);
         }
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TAVRO_BATCH_PROGRAM),
-                QStringList{"--database", db.path(), "--settings", settingsFile, "--csv", csv} + arguments);
+        QStringList common{"--database", db.path(), "--settings", settingsFile};
+        if (!arguments.contains(QStringLiteral("--csv")))
+            common << "--csv" << csv;
+        p.start(QStringLiteral(TAVRO_BATCH_PROGRAM), common + arguments);
         EXPECT_TRUE(p.waitForFinished(120000)) << "tavro-batch did not end";
         Outcome r;
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -404,6 +406,21 @@ TEST_F(BatchRunTest, NothingToPrintAndTheOrdersTabHasNoReport)
 
     const Outcome orders = run(QStringList{"--tab", "ordens", "--order", "100", "--pdf", pdf} + kPeriod);
     EXPECT_EQ(orders.status, 2);
+}
+
+// Outputs are written beside their name and renamed into place: a pipe (or a
+// device) at that name is refused, never replaced by a file.
+TEST_F(BatchRunTest, OutputsRefuseWhatIsNotAFile)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {pipe}), 0);
+    for (const char* option : {"--csv", "--pdf", "--archive", "--xlsx"}) {
+        SCOPED_TRACE(option);
+        const Outcome r = run(QStringList{"--tab", "producao", QString::fromLatin1(option), pipe} + kPeriod);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("não é um arquivo comum"))) << qPrintable(r.err);
+        EXPECT_FALSE(QFileInfo(pipe).isFile());
+    }
 }
 
 TEST_F(BatchRunTest, WorkbookAndChartOfATabThroughTheScreensOwnActions)

@@ -1,18 +1,32 @@
-#include "platform/report/OutputFile.h"
+#include "platform/export/OutputFile.h"
 
 #include "platform/db/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace tavro::report {
+namespace tavro::exporting {
 
-OutputFile::OutputFile(const QString& fileName) : m_fileName(fileName), m_file(fileName)
+namespace {
+
+QString cannotWrite(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+} // namespace
+
+void refuseNonRegularTarget(const QString& fileName)
 {
     const QFileInfo target(fileName);
     if (target.exists() && !target.isFile())
-        fail(QStringLiteral("não é um arquivo comum."));
-    QDir().mkpath(target.absolutePath());
+        throw db::Error(cannotWrite(fileName, QStringLiteral("não é um arquivo comum.")));
+}
+
+OutputFile::OutputFile(const QString& fileName) : m_fileName(fileName), m_file(fileName)
+{
+    refuseNonRegularTarget(fileName);
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (!m_file.open(QIODevice::WriteOnly))
         fail(m_file.errorString());
     m_device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -50,8 +64,7 @@ void OutputFile::commit()
 
 void OutputFile::fail(const QString& reason) const
 {
-    throw db::Error(QStringLiteral("Não foi possível gravar o arquivo '%1': %2")
-                        .arg(QDir::toNativeSeparators(m_fileName), reason));
+    throw db::Error(cannotWrite(m_fileName, reason));
 }
 
-} // namespace tavro::report
+} // namespace tavro::exporting

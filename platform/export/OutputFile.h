@@ -4,10 +4,14 @@
 #include <QSaveFile>
 #include <QString>
 
-// A report file (PDF, page archive) is written beside its name and renamed
-// over it when complete: a failed or cancelled write leaves the old file, or
-// none, never a partial one.
-namespace tavro::report {
+// A file for the outside (PDF, page archive, CSV) is written beside its name
+// and renamed over it when complete: a failed or cancelled write leaves the
+// old file, or none, never a partial one.
+namespace tavro::exporting {
+
+// Throws db::Error when `fileName` names something the rename would replace
+// that is not a file: a pipe, a device, a folder.
+void refuseNonRegularTarget(const QString& fileName);
 
 class OutputFile {
 public:
@@ -45,4 +49,4 @@ private:
     CheckedDevice m_device{m_file};
 };
 
-} // namespace tavro::report
+} // namespace tavro::exporting
