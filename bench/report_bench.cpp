@@ -11,8 +11,8 @@
 //   bench_report [--rows N] [--repeat N] [--keep FILE.pdf]
 
 #include "bench/BenchSupport.h"
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
@@ -21,6 +21,7 @@
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -391,6 +392,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     int rows = 100000;
     int repeat = 1;
     QString keep;

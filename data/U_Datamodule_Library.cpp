@@ -2,12 +2,12 @@
 
 #include "module/ModuleApplication.h"
 #include "platform/db/Database.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/lang/Localizer.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/FormatSettings.h"
+#include "platform/types/SqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

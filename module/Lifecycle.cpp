@@ -11,9 +11,9 @@
 #include "module/ModuleApplication.h"
 #include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/lang/LangDispatcher.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 

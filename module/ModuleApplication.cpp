@@ -1,6 +1,6 @@
 #include "module/ModuleApplication.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -6,9 +6,10 @@
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "module/ModuleReferences.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportDefinition.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/EventGuard.h"
@@ -17,9 +18,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
-#include "platform/report/ReportDefinition.h"
-#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "screens/reports/ConsultaDesossaReports.h"
+#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -4,9 +4,9 @@
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/CsvWriter.h"
 #include "host/tavro-batch/ScreenSession.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 

@@ -1,8 +1,8 @@
 #include "host/tavro-batch/CsvWriter.h"
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 
 #include <QIODevice>
 

@@ -4,15 +4,15 @@
 // deboning production query screen.
 
 #include "forms/U_Preview.h"
-#include "host/common/PlatformChatter.h"
 #include "host/common/HostSession.h"
+#include "host/common/PlatformChatter.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/report/PageArchive.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -269,6 +269,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
+    plantdb::registerEmbeddedPlant();
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
 

@@ -1,8 +1,8 @@
 #include "platform/report/PdfRenderer.h"
 
-#include "platform/db/Errors.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>

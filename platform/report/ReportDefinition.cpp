@@ -1,6 +1,6 @@
 #include "platform/report/ReportDefinition.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
 #include "platform/report/ReportEngine.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QHash>
 

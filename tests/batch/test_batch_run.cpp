@@ -8,10 +8,10 @@
 
 #include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/CsvWriter.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageArchive.h"
 #include "platform/report/PageModel.h"
+#include "platform/types/DateTime.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QBuffer>

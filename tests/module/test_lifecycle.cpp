@@ -13,11 +13,11 @@
 #include "module/ModuleApplication.h"
 #include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 using namespace tavro::db;

@@ -4,11 +4,11 @@
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QDir>
 #include <QMap>

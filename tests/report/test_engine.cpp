@@ -4,8 +4,8 @@
 
 #include "ReportTestSupport.h"
 
-#include "platform/db/Errors.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/Errors.h"
 
 #include <QFontInfo>
 

@@ -4,9 +4,9 @@
 #include "ListFixtures.h"
 
 #include "forms/U_Preview.h"
-#include "platform/db/Errors.h"
 #include "platform/report/PageArchive.h"
 #include "platform/report/ReportViewer.h"
+#include "platform/types/Errors.h"
 
 #include <QFile>
 #include <QProcess>
