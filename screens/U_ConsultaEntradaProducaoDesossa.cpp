@@ -1,11 +1,11 @@
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
+#include "app/ModuleReferences.h"
 #include "data/U_SharedSql.h"
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/types/Errors.h"
@@ -851,6 +851,7 @@ void TF_ConsultaEntradaProducaoDesossa::b_imprimeClick()
     {
         // Released on every path, a failing generation included.
         const std::unique_ptr<TF_Preview> preview = std::make_unique<TF_Preview>(this);
+        preview->setOutput(m_previewOutput);
         preview->Execute(report);
     }
 

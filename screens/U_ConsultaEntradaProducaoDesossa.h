@@ -11,6 +11,7 @@ class QLabel;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
+class PreviewOutput;
 class TNumEdit;
 
 namespace tavro::db {
@@ -133,6 +134,10 @@ public:
     tavro::ui::DataGrid* resultGrid(int tab) const;
     tavro::db::Query* resultQuery(int tab) const;
 
+    // Where the print action's preview sends the pages instead of showing
+    // them (not owned); null, the default, shows the preview.
+    void setPreviewOutput(PreviewOutput* output) { m_previewOutput = output; }
+
 private:
     void buildFilterPanel();
     void buildTabs();
@@ -150,6 +155,7 @@ private:
     void applyDateGrouping(bool analitico);
 
     bool m_settingTab = false; // the screen itself changes the tab
+    PreviewOutput* m_previewOutput = nullptr;
 
     // The panel's texts as each result tab was last searched with, for the
     // headers of its printed list: the panel may have changed since.

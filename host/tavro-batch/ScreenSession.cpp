@@ -1,11 +1,10 @@
 #include "host/tavro-batch/ScreenSession.h"
 
+#include "app/ModuleReferences.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "host/common/HostSession.h"
 #include "module/Lifecycle.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
 #include "platform/types/Errors.h"
 #include "platform/types/Variant.h"
@@ -54,8 +53,7 @@ ScreenSession::ScreenSession(const Login& login)
         module::dbSync(nullptr, m_database->session(), nullptr);
         // Failures of the screen's handlers, which the module would show in
         // its error dialog.
-        ModuleApplication::instance()->setOnException(
-            [this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
+        ui::setExceptionHandler([this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
 
         module::openScreen(nullptr, 0); // modeless: shown at once, FormShow runs
         if (!login.paints && F_ConsultaEntradaProducaoDesossa)
@@ -254,11 +252,13 @@ void print(Screen& screen, const QString& pdfFile, const QString& archiveFile)
 {
     if (!screen.b_imprime->isEnabled())
         throw db::Error(QStringLiteral("Nada a imprimir: a lista da aba está vazia."));
-    // The preview goes back to showing itself however the print ends.
-    struct BatchOutput {
-        BatchOutput(const QString& pdf, const QString& archive) { TF_Preview::setBatchOutput(pdf, archive); }
-        ~BatchOutput() { TF_Preview::setBatchOutput(QString(), QString()); }
-    } output(pdfFile, archiveFile);
+    // The screen's previews go back to showing themselves however the print ends.
+    FilePreviewOutput files(pdfFile, archiveFile);
+    struct Restore {
+        Screen& screen;
+        ~Restore() { screen.setPreviewOutput(nullptr); }
+    } restore{screen};
+    screen.setPreviewOutput(&files);
     screen.b_imprime->click();
     settle();
 }

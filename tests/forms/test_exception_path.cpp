@@ -2,11 +2,11 @@
 // handler shows in the platform's message box; after it, in the error
 // dialog with the database's wording. A silent abort shows nothing.
 
+#include "app/ModuleReferences.h"
 #include "forms/C_Form5.h"
 #include "forms/U_Erro.h"
 #include "FormsTestSupport.h"
 #include "module/Lifecycle.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Query.h"
 #include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
@@ -50,7 +50,8 @@ protected:
 
 TEST_F(ExceptionPath, BeforeDBSyncThePlatformsMessageBoxAfterItTheErrorDialog)
 {
-    ASSERT_TRUE(tavro::ui::hasExceptionHandler());
+    // Until DBSync: the event guard's own handling, no handler installed.
+    ASSERT_FALSE(tavro::ui::hasExceptionHandler());
     showActive(&form);
     {
         ModalWatcher watcher;
