@@ -4,6 +4,7 @@
 
 #include "ReportTestSupport.h"
 
+#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportFonts.h"
 #include "platform/types/Errors.h"
 
@@ -308,6 +309,50 @@ TEST_F(EngineTest, ReadsTheQueryOnceWhateverStateItIsIn)
     const auto second = allPageLines(fill(report));
     EXPECT_EQ(first, fromClosed);
     EXPECT_EQ(second, fromClosed);
+}
+
+TEST_F(EngineTest, RowsComeFromAnyDataSourceAndTheSameReportFillsTwice)
+{
+    // No database: the rows are held in memory, columns named as the query's would be.
+    using Column = ReportDataSource::Column;
+    const std::vector<Column> columns{{QStringLiteral("FAMILIA"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("DESCRICAO_FAMILIA"), db::FieldKind::String, {}},
+                                      {QStringLiteral("PRODUTO"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("DESCRICAO"), db::FieldKind::String, {}},
+                                      {QStringLiteral("QUANTIDADE"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("PESO"), db::FieldKind::Float, {}}};
+    auto row = [](int family, const char* name, int product, const char* description, int quantity, double weight) {
+        return std::vector<db::Variant>{db::Variant(family), db::Variant(QString::fromUtf8(name)),
+                                        db::Variant(product), db::Variant(QString::fromUtf8(description)),
+                                        db::Variant(quantity), db::Variant(weight)};
+    };
+    const std::vector<std::vector<db::Variant>> rows{row(1, "TRASEIRO", 101, "A", 1, 1.5),
+                                                     row(1, "TRASEIRO", 102, "B", 2, 2.5),
+                                                     row(2, "DIANTEIRO", 201, "C", 3, 6)};
+    buildItemReport(report, query, 296.863);
+    report.query = nullptr;
+    const QStringList expected{
+        "Relatório de Teste",
+        "Família: | TRASEIRO",
+        "101 | A | 1 | 1,500",
+        "102 | B | 2 | 2,500",
+        "Total Família | 3 | 4,000 | 1,333",
+        "Família: | DIANTEIRO",
+        "201 | C | 3 | 6,000",
+        "Total Família | 3 | 6,000 | 2,000",
+        "Total Geral | 6 | 10,000",
+        "Emissão: | 15/03/2026 | Pag.: | 1",
+    };
+    // A second fill of the same definition starts its sums afresh.
+    for (int fill = 1; fill <= 2; ++fill) {
+        SCOPED_TRACE(fill);
+        RowsDataSource source(columns, rows);
+        ReportEngine engine(report);
+        engine.setDataSource(&source);
+        const auto pages = allPageLines(engine.generate());
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0], expected);
+    }
 }
 
 TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)
