@@ -161,10 +161,9 @@ void buildReport(Report& r, db::Query& query)
         }
         band.add(variable(prefix + QStringLiteral("Media"), QRectF(162.2 - 16.0, 1.5, 16.0, 4), weight, font));
         band.beforePrint = [prefix](BandContext& ctx) {
-            const double q = ctx.band().element(prefix + QStringLiteral("QUANTIDADE")).value.toDouble();
-            const double w = ctx.band().element(prefix + QStringLiteral("PESO")).value.toDouble();
-            ctx.band().element(prefix + QStringLiteral("Media")).value =
-                db::Variant(db::Currency::fromDouble(q != 0 ? w / q : 0.0));
+            const double q = ctx.elementValue(prefix + QStringLiteral("QUANTIDADE")).toDouble();
+            const double w = ctx.elementValue(prefix + QStringLiteral("PESO")).toDouble();
+            ctx.setElementValue(prefix + QStringLiteral("Media"), db::Variant(db::Currency::fromDouble(q != 0 ? w / q : 0.0)));
         };
     };
     for (const Column& c : columns) {

@@ -100,6 +100,8 @@ private:
     std::vector<QString> m_fieldFormats;
     std::vector<int> m_breakColumns; // per group
     std::vector<SumSlot> m_sums;
+    // What the sums and the hooks' variables print, this fill's own.
+    QHash<const Element*, Variant> m_values;
     db::DateTime m_printDate;
 
     double m_pageWidth = 0;
@@ -216,12 +218,14 @@ QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
         return db::formatFieldValue(v, m_kinds[column], format);
     }
     case ElementKind::Sum:
-    case ElementKind::Variable:
-        if (e.value.isDateTime())
-            return db::formatFieldValue(e.value, db::FieldKind::DateTime, e.displayFormat);
-        if (e.value.isNumeric())
-            return formatNumber(e.value, e.displayFormat);
-        return e.value.toString(fs);
+    case ElementKind::Variable: {
+        const Variant value = m_values.value(&e);
+        if (value.isDateTime())
+            return db::formatFieldValue(value, db::FieldKind::DateTime, e.displayFormat);
+        if (value.isNumeric())
+            return formatNumber(value, e.displayFormat);
+        return value.toString(fs);
+    }
     case ElementKind::SystemValue:
         switch (e.system) {
         case SystemValue::PageNumber:
@@ -245,7 +249,7 @@ QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
 void Filler::refreshSums()
 {
     for (SumSlot& s : m_sums)
-        s.element->value = Variant(s.total);
+        m_values.insert(s.element, Variant(s.total));
 }
 
 LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
@@ -258,7 +262,7 @@ LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
             if (c < 0)
                 throw db::Error(QStringLiteral("Relatório '%1': campo '%2' não encontrado").arg(m_report.name, column));
             return row && c < int(row->size()) ? (*row)[c] : Variant::null();
-        });
+        }, m_values);
         band.beforePrint(context);
     }
     if (!band.visible)

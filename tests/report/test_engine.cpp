@@ -165,7 +165,7 @@ TEST_F(EngineTest, AverageIsTheBandsWeightTotalOverItsQuantityTotal)
     auto computeAverage = report.group(QStringLiteral("Familia")).footer.beforePrint;
     report.group(QStringLiteral("Familia")).footer.beforePrint = [&](BandContext& c) {
         computeAverage(c);
-        averages.push_back(c.band().element(QStringLiteral("MediaFamilia")).value);
+        averages.push_back(c.elementValue(QStringLiteral("MediaFamilia")));
     };
 
     const auto pages = allPageLines(fill(report));
@@ -311,7 +311,7 @@ TEST_F(EngineTest, ReadsTheQueryOnceWhateverStateItIsIn)
     EXPECT_EQ(second, fromClosed);
 }
 
-TEST_F(EngineTest, RowsComeFromAnyDataSourceAndTheSameReportFillsTwice)
+TEST_F(EngineTest, RowsComeFromAnyDataSourceAndOneReportFillsTwiceEvenAtOnce)
 {
     // No database: the rows are held in memory, columns named as the query's would be.
     using Column = ReportDataSource::Column;
@@ -343,16 +343,38 @@ TEST_F(EngineTest, RowsComeFromAnyDataSourceAndTheSameReportFillsTwice)
         "Total Geral | 6 | 10,000",
         "Emissão: | 15/03/2026 | Pag.: | 1",
     };
-    // A second fill of the same definition starts its sums afresh.
-    for (int fill = 1; fill <= 2; ++fill) {
-        SCOPED_TRACE(fill);
+    auto fill = [&] {
         RowsDataSource source(columns, rows);
         ReportEngine engine(report);
         engine.setDataSource(&source);
-        const auto pages = allPageLines(engine.generate());
+        return allPageLines(engine.generate());
+    };
+    // A second fill of the same definition starts its sums afresh.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto pages = fill();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0], expected);
     }
+
+    // A fill started from inside another, before the first family's footer
+    // prints: each keeps its own sums.
+    std::vector<QStringList> nested;
+    bool nesting = false;
+    Band& footer = report.group(QStringLiteral("Familia")).footer;
+    footer.beforePrint = [&, average = footer.beforePrint](BandContext& context) {
+        if (nested.empty() && !nesting) {
+            nesting = true;
+            nested = fill();
+            nesting = false;
+        }
+        average(context);
+    };
+    const auto outer = fill();
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0], expected);
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_EQ(nested[0], expected);
 }
 
 TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)
