@@ -4,8 +4,8 @@
 
 #include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/Errors.h"
 
 #include <QElapsedTimer>
 #include <QFile>

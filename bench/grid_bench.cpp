@@ -2,10 +2,11 @@
 // and going to its last row, and grouping 200,000 rows by date with every
 // group expanded.
 
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
 #include "platform/ui/DataGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -10,9 +10,9 @@
 #include "host/plantdb/PlantDb.h"
 
 #include "platform/db/Backend.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,6 +101,7 @@ using tavro::bench::seconds;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     plantdb::PlantOptions options;
     options.scale = 12;
     QString keep;

@@ -3,11 +3,12 @@
 // into the application's types (double, QString), so the difference is what
 // the data layer adds: translation lookup, row cache and field access.
 
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -144,4 +145,13 @@ BENCHMARK(BM_SqliteDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    tavro::plantdb::registerEmbeddedPlant();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,8 +11,8 @@
 //   bench_report [--rows N] [--repeat N] [--keep FILE.pdf]
 
 #include "bench/BenchSupport.h"
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
@@ -21,6 +21,7 @@
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -160,10 +161,9 @@ void buildReport(Report& r, db::Query& query)
         }
         band.add(variable(prefix + QStringLiteral("Media"), QRectF(162.2 - 16.0, 1.5, 16.0, 4), weight, font));
         band.beforePrint = [prefix](BandContext& ctx) {
-            const double q = ctx.band().element(prefix + QStringLiteral("QUANTIDADE")).value.toDouble();
-            const double w = ctx.band().element(prefix + QStringLiteral("PESO")).value.toDouble();
-            ctx.band().element(prefix + QStringLiteral("Media")).value =
-                db::Variant(db::Currency::fromDouble(q != 0 ? w / q : 0.0));
+            const double q = ctx.elementValue(prefix + QStringLiteral("QUANTIDADE")).toDouble();
+            const double w = ctx.elementValue(prefix + QStringLiteral("PESO")).toDouble();
+            ctx.setElementValue(prefix + QStringLiteral("Media"), db::Variant(db::Currency::fromDouble(q != 0 ? w / q : 0.0)));
         };
     };
     for (const Column& c : columns) {
@@ -391,6 +391,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     int rows = 100000;
     int repeat = 1;
     QString keep;

@@ -22,11 +22,11 @@
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/ScreenSession.h"
 #include "platform/db/Database.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QApplication>
@@ -124,6 +124,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     QString path = bench::defaultBusyPlantPath();
     int runs = 3;
     bool perWeighing = false;

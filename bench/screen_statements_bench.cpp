@@ -19,14 +19,14 @@
 #include "bench/ReferenceScans.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqlLexer.h"
-#include "platform/db/SqlLines.h"
-#include "platform/db/Variant.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlLexer.h"
+#include "platform/types/SqlLines.h"
+#include "platform/types/Variant.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QCoreApplication>
@@ -201,6 +201,7 @@ QStringList linesOf(const QString& text)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     QString path = bench::defaultBusyPlantPath();
     int runs = 3;
     bool allPlans = false;

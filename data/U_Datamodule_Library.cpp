@@ -1,13 +1,13 @@
 #include "data/U_Datamodule_Library.h"
 
-#include "module/ModuleApplication.h"
 #include "platform/db/Database.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/lang/Localizer.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/FormatSettings.h"
+#include "platform/types/SqlText.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +91,7 @@ void TDataModule_Library::DataModuleCreate()
         cxLocalizer->setLanguageIndex(1);
         cxLocalizer->activate();
     } catch (const std::exception& e) {
-        handleModuleException(this, e);
+        tavro::ui::handleException(this, e);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "data/U_SharedSql.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 using tavro::db::DateTime;
 using tavro::db::Query;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/PesquisaComum.h"
-#include "platform/db/Variant.h"
+#include "platform/types/Variant.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "dialogs/C_PesquisaGlobal2.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
+#include "platform/types/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"

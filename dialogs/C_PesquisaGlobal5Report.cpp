@@ -1,8 +1,8 @@
 #include "dialogs/C_PesquisaGlobal5Report.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlText.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"

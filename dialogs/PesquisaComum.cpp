@@ -1,12 +1,12 @@
 #include "dialogs/PesquisaComum.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/Errors.h"
-#include "platform/db/SqlLines.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlLines.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ScopedShortcuts.h"
 #include "platform/ui/ToolBar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/SqlText.h"
-#include "platform/db/Variant.h"
+#include "platform/types/SqlText.h"
+#include "platform/types/Variant.h"
 
 #include <QColor>
 #include <QRect>

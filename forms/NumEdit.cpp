@@ -1,6 +1,6 @@
 #include "forms/NumEdit.h"
 
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/EventGuard.h"
 

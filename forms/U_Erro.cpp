@@ -1,7 +1,7 @@
 #include "forms/U_Erro.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ScopedShortcuts.h"

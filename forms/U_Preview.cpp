@@ -107,18 +107,6 @@ const MenuItem kMenu[] = {
 
 constexpr int kPageScrollSteps = 10;
 
-// Where Execute sends the pages instead of the screen.
-struct BatchOutput {
-    QString pdfFile;
-    QString archiveFile;
-    bool active() const { return !pdfFile.isEmpty() || !archiveFile.isEmpty(); }
-};
-BatchOutput& batch()
-{
-    static BatchOutput output;
-    return output;
-}
-
 } // namespace
 
 TF_Preview::TF_Preview(QWidget* parent)
@@ -263,14 +251,18 @@ TF_Preview::TF_Preview(QWidget* parent)
 
 TF_Preview::~TF_Preview() = default;
 
-void TF_Preview::setBatchOutput(const QString& pdfFile, const QString& archiveFile)
+FilePreviewOutput::FilePreviewOutput(QString pdfFile, QString archiveFile)
+    : m_pdfFile(std::move(pdfFile))
+    , m_archiveFile(std::move(archiveFile))
 {
-    batch() = BatchOutput{pdfFile, archiveFile};
 }
 
-bool TF_Preview::batchOutput()
+void FilePreviewOutput::write(const tavro::report::PageModel& pages)
 {
-    return batch().active();
+    if (!m_pdfFile.isEmpty())
+        tavro::report::writePdf(pages, tavro::report::expandPathMacros(m_pdfFile));
+    if (!m_archiveFile.isEmpty())
+        tavro::report::writeArchive(pages, tavro::report::expandPathMacros(m_archiveFile));
 }
 
 void TF_Preview::Execute(tavro::report::Report* report)
@@ -290,8 +282,8 @@ void TF_Preview::Execute(tavro::report::PageModel pages)
 
 void TF_Preview::run()
 {
-    if (batch().active()) {
-        writeBatchOutput();
+    if (m_output) {
+        writeOutput();
         return;
     }
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -299,17 +291,13 @@ void TF_Preview::run()
 }
 
 // The same filling as on the screen; only the pages' destination differs.
-void TF_Preview::writeBatchOutput()
+void TF_Preview::writeOutput()
 {
     Executed = false;
     if (m_report)
         ppViewer1->generate();
     Executed = true;
-    const tavro::report::PageModel& pages = ppViewer1->pageModel();
-    if (!batch().pdfFile.isEmpty())
-        tavro::report::writePdf(pages, tavro::report::expandPathMacros(batch().pdfFile));
-    if (!batch().archiveFile.isEmpty())
-        tavro::report::writeArchive(pages, tavro::report::expandPathMacros(batch().archiveFile));
+    m_output->write(ppViewer1->pageModel());
 }
 
 void TF_Preview::showEvent(QShowEvent* event)

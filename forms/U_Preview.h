@@ -21,6 +21,26 @@ class ToolButton;
 class ToolDivider;
 }
 
+// Where a preview sends its pages instead of the screen, for runs without
+// anyone in front of it.
+class PreviewOutput {
+public:
+    virtual ~PreviewOutput() = default;
+    virtual void write(const tavro::report::PageModel& pages) = 0;
+};
+
+// The pages into a PDF and/or a page archive; an empty name writes no file of
+// that kind, "($MyDocuments)" in a name is the Documents folder.
+class FilePreviewOutput : public PreviewOutput {
+public:
+    FilePreviewOutput(QString pdfFile, QString archiveFile);
+    void write(const tavro::report::PageModel& pages) override;
+
+private:
+    QString m_pdfFile;
+    QString m_archiveFile;
+};
+
 // The window in which a report is looked at before it is printed: it fills
 // the report into its viewer once per showing, pages and zooms through it
 // and prints it. It knows nothing of the report's content.
@@ -36,12 +56,11 @@ public:
     // Pages filled earlier, such as a page archive: shown and printed as they are.
     void Execute(tavro::report::PageModel pages);
 
-    // For runs without anyone at the screen: while a file name is set,
-    // Execute fills the report as for showing but writes the pages into a
-    // PDF and/or a page archive (either name may be empty) and returns
-    // without showing the window. Two empty names restore the window.
-    static void setBatchOutput(const QString& pdfFile, const QString& archiveFile);
-    static bool batchOutput();
+    // While an output is set (not owned), Execute fills the report as for
+    // showing but hands the pages to it and returns without showing the
+    // window. Null shows the window again.
+    void setOutput(PreviewOutput* output) { m_output = output; }
+    PreviewOutput* output() const { return m_output; }
 
     // The report has been filled into the viewer during this showing.
     bool Executed = false;
@@ -91,7 +110,8 @@ protected:
 
 private:
     void run();
-    void writeBatchOutput();
+    void writeOutput();
 
     tavro::report::Report* m_report = nullptr;
+    PreviewOutput* m_output = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include "data/U_SharedSql.h"
 #include "forms/U_RelatorioInconsistencia.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"

@@ -1,5 +1,7 @@
 #include "module/Lifecycle.h"
 
+#include "app/ModuleApplication.h"
+#include "app/ModuleReferences.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_SharedSql.h"
 #include "dialogs/C_PesquisaGlobal.h"
@@ -8,13 +10,11 @@
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/lang/QtTranslations.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
@@ -102,14 +102,9 @@ void startUp()
     g_application = new ModuleApplication();
     // Qt's own dialogs (printing, files, standard buttons) in Portuguese.
     tavro::lang::installQtTranslations(tavro::lang::windowLocale());
-    // Failures of the windows' handlers go to the application object, which
-    // drops a silent abort and reaches Translate once DBSync installed it.
-    tavro::ui::setExceptionHandler([](QObject* sender, const std::exception& error) {
-        if (ModuleApplication* app = ModuleApplication::instance())
-            app->handleException(sender, error);
-        else
-            ModuleApplication::showException(error);
-    });
+    // Until DBSync installs Translate, failures of the windows' handlers are
+    // shown in the platform's message box.
+    tavro::ui::setExceptionHandler({});
     g_application->createForm(F_PesquisaGlobal);
     g_application->createForm(F_PesquisaGlobal2);
     g_application->createForm(F_PesquisaGlobal5);
@@ -152,11 +147,12 @@ void dbSync(void* /*reserved1*/, tavro::db::Session* handle, void* /*reserved3*/
 {
     ModuleApplication& app = application();
     app.ensureHandle();
-    app.setOnException([](QObject* sender, const std::exception& error) {
+    // The event guard drops a silent abort before it gets here.
+    tavro::ui::setExceptionHandler([](QObject* sender, const std::exception& error) {
         if (F_Erro)
             F_Erro->Translate(sender, error);
         else
-            ModuleApplication::showException(error);
+            tavro::ui::showExceptionMessage(error);
     });
 
     tavro::db::Database& database = *dataModule().Database1;

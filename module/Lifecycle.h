@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/DateTime.h"
+#include "platform/types/DateTime.h"
 
 namespace tavro::db {
 class Session;

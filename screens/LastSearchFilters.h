@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Variant.h"
+#include "platform/types/Variant.h"
 
 #include <QDate>
 #include <QString>

@@ -1,14 +1,15 @@
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
+#include "app/ModuleReferences.h"
 #include "data/U_SharedSql.h"
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
-#include "module/ModuleReferences.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportDefinition.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/EventGuard.h"
@@ -17,10 +18,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
-#include "platform/report/ReportDefinition.h"
 #include "screens/LastSearchFilters.h"
-#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "screens/reports/ConsultaDesossaReports.h"
+#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -889,6 +889,7 @@ void TF_ConsultaEntradaProducaoDesossa::b_imprimeClick()
     {
         // Released on every path, a failing generation included.
         const std::unique_ptr<TF_Preview> preview = std::make_unique<TF_Preview>(this);
+        preview->setOutput(m_previewOutput);
         preview->Execute(report);
     }
 

@@ -11,6 +11,7 @@ class QLabel;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
+class PreviewOutput;
 class TNumEdit;
 
 namespace tavro::db {
@@ -139,6 +140,10 @@ public:
     tavro::ui::DataGrid* resultGrid(int tab) const;
     tavro::db::Query* resultQuery(int tab) const;
 
+    // Where the print action's preview sends the pages instead of showing
+    // them (not owned); null, the default, shows the preview.
+    void setPreviewOutput(PreviewOutput* output) { m_previewOutput = output; }
+
 private:
     void buildFilterPanel();
     void buildTabs();
@@ -162,6 +167,7 @@ private:
 
     bool m_settingTab = false; // the screen itself changes the tab
     QString m_usuario;         // the database user, whose filters are remembered
+    PreviewOutput* m_previewOutput = nullptr;
 
     // The panel's texts as each result tab was last searched with, for the
     // headers of its printed list: the panel may have changed since.

@@ -1,7 +1,7 @@
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include "platform/db/Query.h"
-#include "platform/db/SqlText.h"
+#include "platform/types/SqlText.h"
 
 namespace ConsultaEntradaProducaoDesossaSql {
 

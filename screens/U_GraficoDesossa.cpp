@@ -1,7 +1,7 @@
 #include "screens/U_GraficoDesossa.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "screens/U_GraficoDesossaDados.h"
 
-#include "platform/db/DateTime.h"
+#include "platform/types/DateTime.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 

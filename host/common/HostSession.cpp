@@ -3,10 +3,10 @@
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqlText.h"
-#include "platform/db/Variant.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/SqlText.h"
+#include "platform/types/Variant.h"
 
 #include <QList>
 #include <QPair>

@@ -1,9 +1,10 @@
 #include "host/plantdb/PlantDb.h"
 
-#include "platform/db/sqlite/Credentials.h"
-#include "platform/db/Errors.h"
-#include "platform/db/SqlScript.h"
+#include "host/plantdb/Credentials.h"
+#include "host/plantdb/TavroPackages.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlScript.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -144,7 +145,6 @@ QList<TableCount> countRows(EmbeddedConnection& connection)
 
 void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const PlantPasswords& passwords)
 {
-    namespace credentials = db::sqlite::credentials;
     credentials::ensureTables(connection);
     if (!passwords.demo.isEmpty())
         credentials::setUserPassword(connection, demoUser, passwords.demo);
@@ -152,6 +152,12 @@ void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const
         credentials::setUserPassword(connection, supervisorUser(), passwords.supervisor);
     if (!passwords.role.isEmpty())
         credentials::setRolePassword(connection, QStringLiteral("TAVRO_USER"), passwords.role);
+}
+
+void registerEmbeddedPlant()
+{
+    db::sqlite::registerEmbeddedBackend();
+    registerTavroPackages();
 }
 
 } // namespace tavro::plantdb

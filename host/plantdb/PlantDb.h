@@ -18,6 +18,11 @@ namespace tavro::plantdb {
 
 using db::sqlite::EmbeddedConnection;
 
+// Makes plant database files reachable: the embedded engine joins the client
+// API's backends and the plant's server routines and password checks join the
+// engine. Every program and test that opens a plant calls it at start-up.
+void registerEmbeddedPlant();
+
 // The sample plant's users. The demo user's name is a setting of the host and
 // the tools; this is its default.
 inline QString defaultDemoUser() { return QStringLiteral("DEMO"); }

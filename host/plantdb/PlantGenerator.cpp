@@ -6,9 +6,9 @@
 #include "host/plantdb/Random.h"
 
 #include "platform/db/Backend.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 
 #include <QHash>
 

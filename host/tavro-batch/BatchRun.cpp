@@ -3,10 +3,10 @@
 #include "host/common/HostSession.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/ScreenSession.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/export/CsvWriter.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 

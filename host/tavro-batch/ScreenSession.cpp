@@ -1,14 +1,13 @@
 #include "host/tavro-batch/ScreenSession.h"
 
+#include "app/ModuleReferences.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
 #include "host/common/HostSession.h"
 #include "module/Lifecycle.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/Variant.h"
+#include "platform/types/Errors.h"
+#include "platform/types/Variant.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/EventGuard.h"
@@ -59,8 +58,7 @@ ScreenSession::ScreenSession(const Login& login)
         module::dbSync(nullptr, m_database->session(), nullptr);
         // Failures of the screen's handlers, which the module would show in
         // its error dialog.
-        ModuleApplication::instance()->setOnException(
-            [this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
+        ui::setExceptionHandler([this](QObject*, const std::exception& error) { fail(ui::exceptionMessage(error)); });
 
         // A scheduled run starts from its own command line and leaves the
         // planner's remembered filters as they were.
@@ -289,11 +287,13 @@ void print(Screen& screen, const QString& pdfFile, const QString& archiveFile)
 {
     if (!screen.b_imprime->isEnabled())
         throw db::Error(QStringLiteral("Nada a imprimir: a lista da aba está vazia."));
-    // The preview goes back to showing itself however the print ends.
-    struct BatchOutput {
-        BatchOutput(const QString& pdf, const QString& archive) { TF_Preview::setBatchOutput(pdf, archive); }
-        ~BatchOutput() { TF_Preview::setBatchOutput(QString(), QString()); }
-    } output(pdfFile, archiveFile);
+    // The screen's previews go back to showing themselves however the print ends.
+    FilePreviewOutput files(pdfFile, archiveFile);
+    struct Restore {
+        Screen& screen;
+        ~Restore() { screen.setPreviewOutput(nullptr); }
+    } restore{screen};
+    screen.setPreviewOutput(&files);
     screen.b_imprime->click();
     settle();
 }

@@ -5,6 +5,7 @@
 // tab's list as CSV and a picture of the screen.
 
 #include "host/common/PlatformChatter.h"
+#include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/BatchRun.h"
 #include "platform/settings/Settings.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
+    plantdb::registerEmbeddedPlant();
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
     return batch::runBatch(options);

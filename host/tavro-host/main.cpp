@@ -4,17 +4,17 @@
 // deboning production query screen.
 
 #include "forms/U_Preview.h"
-#include "host/common/PlatformChatter.h"
 #include "host/common/HostSession.h"
+#include "host/common/PlatformChatter.h"
 #include "host/plantdb/PlantDb.h"
+#include "host/plantdb/TavroPackages.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
-#include "platform/db/sqlite/TavroPackages.h"
 #include "platform/lang/QtTranslations.h"
 #include "platform/report/PageArchive.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -271,6 +271,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
+    plantdb::registerEmbeddedPlant();
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
     // The host's own messages and the archive viewer's dialogs in Portuguese.
@@ -287,7 +288,7 @@ int main(int argc, char** argv)
         // The user reads the suite's wording; the engine's own words stay
         // under the details, for support.
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavro"),
-                        db::sqlite::tavroErrorWording(e.message()), QMessageBox::Ok);
+                        plantdb::tavroErrorWording(e.message()), QMessageBox::Ok);
         box.setDetailedText(e.message());
         box.exec();
     } catch (const std::exception& e) {

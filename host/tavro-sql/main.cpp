@@ -2,11 +2,12 @@
 // Oracle-dialect statements, scripts and PL/SQL blocks; prints query results
 // as CSV.
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
-#include "platform/db/SqlLexer.h"
-#include "platform/db/SqlScript.h"
+#include "host/plantdb/PlantDb.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlLexer.h"
+#include "platform/types/SqlScript.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -217,6 +218,7 @@ ParamValue parseBind(const QString& arg, const QString& kind)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     const QStringList args = app.arguments().mid(1);
 
     QString database;

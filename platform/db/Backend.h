@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/db/Variant.h"
+#include "platform/types/Variant.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -61,5 +62,27 @@ public:
     virtual QString user() const = 0;
     virtual QString describe() const = 0; // for diagnostics: what this session is connected to
 };
+
+// One kind of server sessions can be opened on. A program registers the
+// kinds it was built with at start-up; a connection takes the first kind
+// that accepts the server its parameter list names ("SERVER NAME": a
+// database file, a connection string).
+struct BackendKind {
+    QString name;
+    std::function<bool(const QString& server)> accepts;
+    // Opens a session from the whole "NAME=VALUE" parameter list; throws
+    // DatabaseError with the server's wording when refused.
+    std::function<std::unique_ptr<BackendConnection>(const QStringList& params)> connect;
+};
+
+// A kind registered again under the same name replaces the earlier one.
+void registerBackend(BackendKind kind);
+bool isBackendRegistered(const QString& name);
+// The first registered kind that accepts `server`; null when none does.
+const BackendKind* backendFor(const QString& server);
+
+// Value of a "NAME=VALUE" entry, the name matched without regard to case; a
+// null string when absent.
+QString paramValue(const QStringList& params, QStringView name);
 
 } // namespace tavro::db

@@ -1,10 +1,8 @@
 #include "platform/db/Database.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
-
-#include <QHash>
+#include "platform/types/Errors.h"
 
 #include <algorithm>
 
@@ -16,12 +14,6 @@ std::vector<Database*>& connections()
 {
     static std::vector<Database*> list;
     return list;
-}
-
-QHash<QString, Database::Driver>& drivers()
-{
-    static QHash<QString, Database::Driver> map;
-    return map;
 }
 
 } // namespace
@@ -60,31 +52,16 @@ Database& Database::byName(const QString& name)
     throw Error(QStringLiteral("Banco de dados '%1' não encontrado").arg(name));
 }
 
-void Database::registerDriver(const QString& driverName, Driver driver)
-{
-    drivers().insert(driverName.toUpper(), std::move(driver));
-}
-
 QString Database::paramValue(const QString& name) const
 {
-    for (const QString& line : m_params) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (QStringView(line).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
+    return db::paramValue(m_params, name);
 }
 
 void Database::open()
 {
     if (isOpen())
         return;
-    auto it = drivers().constFind(m_driverName.toUpper());
-    if (it == drivers().constEnd())
-        throw DatabaseError(QStringLiteral("Driver de banco de dados '%1' não disponível").arg(m_driverName));
-    m_owned = (*it)(m_params);
+    m_owned = openSession(m_params);
     m_session = m_owned.get();
     emit opened();
     // A failing hook leaves the connection open, as the server session exists.

@@ -19,9 +19,6 @@ class Query;
 class Database : public QObject {
     Q_OBJECT
 public:
-    // Opens a session from a parameter list ("NAME=VALUE" lines).
-    using Driver = std::function<std::unique_ptr<Session>(const QStringList& params)>;
-
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
 
@@ -32,9 +29,10 @@ public:
     // Throws when no connection of that name exists.
     static Database& byName(const QString& name);
 
+    // The driver name of the connection's design: informational, the backend
+    // is chosen by the server the parameters name.
     void setDriverName(const QString& driver) { m_driverName = driver; }
     QString driverName() const { return m_driverName; }
-    static void registerDriver(const QString& driverName, Driver driver);
 
     void setParams(const QStringList& params) { m_params = params; }
     const QStringList& params() const { return m_params; }
@@ -45,6 +43,7 @@ public:
     // Runs after a session was opened from the parameters (not on adoption).
     void setAfterConnect(std::function<void(Database&)> hook) { m_afterConnect = std::move(hook); }
 
+    // Opens a session on the backend that accepts the parameters' server.
     void open();
     // Closes every open dataset first; an adopted session is only let go.
     void close();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/db/Backend.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Variant.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Variant.h"
 
 #include <QString>
 

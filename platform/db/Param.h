@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Variant.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Variant.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqlLexer.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
+#include "platform/types/SqlLexer.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
 #include "platform/db/RowStore.h"
-#include "platform/db/SqlLines.h"
-#include "platform/db/Variant.h"
+#include "platform/types/SqlLines.h"
+#include "platform/types/Variant.h"
 
 #include <QHash>
 #include <QObject>

@@ -27,4 +27,9 @@ private:
     std::unique_ptr<BackendConnection> m_backend;
 };
 
+// Opens a session from a "NAME=VALUE" parameter list on the backend that
+// accepts its "SERVER NAME". Throws DatabaseError when the list names no
+// server or no registered backend takes it.
+std::unique_ptr<Session> openSession(const QStringList& params);
+
 } // namespace tavro::db

@@ -1,9 +1,9 @@
 #include "platform/export/CsvWriter.h"
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/export/OutputFile.h"
 #include "platform/db/Query.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #include "platform/export/OutputFile.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>

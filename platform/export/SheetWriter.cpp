@@ -1,8 +1,8 @@
 #include "platform/export/SheetWriter.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 #include "platform/export/OutputFile.h"
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/Errors.h"
 #include "platform/report/PageModel.h"
+#include "platform/types/Errors.h"
 
 #include <QString>
 

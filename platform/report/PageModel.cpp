@@ -1,6 +1,6 @@
 #include "platform/report/PageModel.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QDataStream>
 #include <QIODevice>

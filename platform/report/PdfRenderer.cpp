@@ -1,9 +1,9 @@
 #include "platform/report/PdfRenderer.h"
 
-#include "platform/db/Errors.h"
 #include "platform/export/OutputFile.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/Errors.h"
 
 #include <QPageSize>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "platform/report/ReportDefinition.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -84,7 +84,6 @@ Element sum(const QString& name, const QRectF& rect, const QString& column,
     Element e = textElement(ElementKind::Sum, name, rect, font, alignment);
     e.column = column;
     e.displayFormat = displayFormat;
-    e.value = db::Variant(0.0);
     return e;
 }
 
@@ -226,6 +225,16 @@ Element& Report::element(const QString& elementName)
     if (Element* e = findElement(elementName))
         return *e;
     throw db::Error(QStringLiteral("Elemento '%1' não encontrado no relatório '%2'").arg(elementName, name));
+}
+
+db::Variant BandContext::elementValue(const QString& elementName) const
+{
+    return m_elementValues.value(&m_band.element(elementName));
+}
+
+void BandContext::setElementValue(const QString& elementName, db::Variant value)
+{
+    m_elementValues.insert(&m_band.element(elementName), std::move(value));
 }
 
 } // namespace tavro::report

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Variant.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Variant.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -120,9 +121,6 @@ struct Element {
     double penWidth = 0.26; // mm; 0 draws no outline
     QColor penColor = QColor(Qt::black);
     QColor fillColor;       // invalid: not filled
-
-    // Run time: the current sum, or what a hook put in a variable.
-    db::Variant value;
 };
 
 // Arial in `points`, as the suite's reports write all their text.
@@ -156,8 +154,10 @@ enum class BandKind { PageHeader, GroupHeader, Detail, GroupFooter, Summary, Pag
 class BandContext {
 public:
     BandContext(Report& report, Band& band, int pageNumber,
-                std::function<db::Variant(const QString&)> rowValue)
-        : m_report(report), m_band(band), m_page(pageNumber), m_rowValue(std::move(rowValue)) {}
+                std::function<db::Variant(const QString&)> rowValue,
+                QHash<const Element*, db::Variant>& elementValues)
+        : m_report(report), m_band(band), m_page(pageNumber), m_rowValue(std::move(rowValue)),
+          m_elementValues(elementValues) {}
 
     Report& report() { return m_report; }
     Band& band() { return m_band; }
@@ -165,12 +165,18 @@ public:
     // A column of the row the band belongs to: for a group footer the last
     // row of the group. Only columns the report prints or groups on.
     db::Variant value(const QString& column) const { return m_rowValue(column); }
+    // What one of the band's sums or variables holds in this fill: the sums
+    // are kept by the fill, not by the report, so that a report can be
+    // filled again or by two fills at once.
+    db::Variant elementValue(const QString& elementName) const;
+    void setElementValue(const QString& elementName, db::Variant value);
 
 private:
     Report& m_report;
     Band& m_band;
     int m_page;
     std::function<db::Variant(const QString&)> m_rowValue;
+    QHash<const Element*, db::Variant>& m_elementValues;
 };
 
 using BandHook = std::function<void(BandContext&)>;

@@ -1,9 +1,10 @@
 #include "platform/report/ReportEngine.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QHash>
 
@@ -21,50 +22,6 @@ constexpr double kEpsilon = 1e-6; // mm
 // Boxes of neighbouring columns lie a hair apart: a value keeps this much
 // clear inside its box, so that two figures never read as one.
 constexpr double kValueGap = 0.5; // mm
-
-// The query's rows, one after the other.
-class RowSource {
-public:
-    explicit RowSource(db::Query& query) : m_query(query)
-    {
-        if (!query.isActive()) {
-            query.open();
-        } else if (query.isUniDirectional()) {
-            if (query.currentRow() > 0) {
-                query.close();
-                query.open();
-            } else {
-                query.first();
-            }
-        } else {
-            m_byPosition = true;
-        }
-    }
-
-    bool next()
-    {
-        if (m_byPosition) {
-            ++m_row;
-            return m_row < m_query.fetchedRowCount()
-                || (m_query.canFetchMore() && m_query.fetchMore(256) > 0 && m_row < m_query.fetchedRowCount());
-        }
-        if (m_started)
-            m_query.next();
-        m_started = true;
-        return !m_query.eof();
-    }
-
-    Variant value(int column) const
-    {
-        return m_byPosition ? m_query.valueAt(m_row, column) : m_query.field(column).value();
-    }
-
-private:
-    db::Query& m_query;
-    bool m_byPosition = false;
-    bool m_started = false;
-    int m_row = -1;
-};
 
 struct LaidItem {
     DrawCommand command; // x on the page, y from the band's top
@@ -98,8 +55,8 @@ TextStyle plainStyle(TextStyle s)
 
 class Filler {
 public:
-    Filler(Report& report, PageSink& sink, std::function<void(int)> progress)
-        : m_report(report), m_sink(sink), m_progress(std::move(progress))
+    Filler(Report& report, ReportDataSource* source, PageSink& sink, std::function<void(int)> progress)
+        : m_report(report), m_source(source), m_sink(sink), m_progress(std::move(progress))
     {
     }
 
@@ -116,7 +73,7 @@ private:
 
     void resolveColumns();
     int columnIndex(const QString& name, const QString& usedBy) const;
-    void readRow(RowSource& rows, std::vector<Variant>& row);
+    void readRow(std::vector<Variant>& row);
 
     void startPage();
     void finishPage();
@@ -137,15 +94,17 @@ private:
     QString textOf(const Element& e, const std::vector<Variant>* row) const;
 
     Report& m_report;
+    ReportDataSource* m_source = nullptr; // null: no rows
     PageSink& m_sink;
     std::function<void(int)> m_progress;
-    db::Query* m_query = nullptr;
 
     QHash<QString, int> m_columns; // upper-cased name -> query column
     std::vector<db::FieldKind> m_kinds;
     std::vector<QString> m_fieldFormats;
     std::vector<int> m_breakColumns; // per group
     std::vector<SumSlot> m_sums;
+    // What the sums and the hooks' variables print, this fill's own.
+    QHash<const Element*, Variant> m_values;
     db::DateTime m_printDate;
 
     double m_pageWidth = 0;
@@ -181,16 +140,15 @@ void Filler::resolveColumns()
     m_columns.clear();
     m_kinds.clear();
     m_fieldFormats.clear();
-    if (m_query) {
-        for (int i = 0; i < m_query->fieldCount(); ++i) {
-            const db::Field& f = m_query->field(i);
-            m_columns.insert(f.fieldName().toUpper(), i);
-            m_kinds.push_back(f.kind());
-            m_fieldFormats.push_back(f.displayFormat());
+    if (m_source) {
+        const std::vector<ReportDataSource::Column> columns = m_source->columns();
+        for (const ReportDataSource::Column& c : columns) {
+            m_kinds.push_back(c.kind);
+            m_fieldFormats.push_back(c.displayFormat);
         }
         // First of duplicate names wins, as the query's own lookup does.
-        for (int i = m_query->fieldCount() - 1; i >= 0; --i)
-            m_columns.insert(m_query->field(i).fieldName().toUpper(), i);
+        for (int i = int(columns.size()) - 1; i >= 0; --i)
+            m_columns.insert(columns[i].name.toUpper(), i);
     }
 
     m_breakColumns.clear();
@@ -230,11 +188,11 @@ void Filler::resolveColumns()
     collect(m_report.pageFooter, -1);
 }
 
-void Filler::readRow(RowSource& rows, std::vector<Variant>& row)
+void Filler::readRow(std::vector<Variant>& row)
 {
     row.resize(m_kinds.size());
     for (size_t i = 0; i < row.size(); ++i)
-        row[i] = rows.value(int(i));
+        row[i] = m_source->value(int(i));
 }
 
 QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
@@ -263,12 +221,14 @@ QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
         return db::formatFieldValue(v, m_kinds[column], format);
     }
     case ElementKind::Sum:
-    case ElementKind::Variable:
-        if (e.value.isDateTime())
-            return db::formatFieldValue(e.value, db::FieldKind::DateTime, e.displayFormat);
-        if (e.value.isNumeric())
-            return formatNumber(e.value, e.displayFormat);
-        return e.value.toString(fs);
+    case ElementKind::Variable: {
+        const Variant value = m_values.value(&e);
+        if (value.isDateTime())
+            return db::formatFieldValue(value, db::FieldKind::DateTime, e.displayFormat);
+        if (value.isNumeric())
+            return formatNumber(value, e.displayFormat);
+        return value.toString(fs);
+    }
     case ElementKind::SystemValue:
         switch (e.system) {
         case SystemValue::PageNumber:
@@ -292,7 +252,7 @@ QString Filler::textOf(const Element& e, const std::vector<Variant>* row) const
 void Filler::refreshSums()
 {
     for (SumSlot& s : m_sums)
-        s.element->value = Variant(s.total);
+        m_values.insert(s.element, Variant(s.total));
 }
 
 LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
@@ -305,7 +265,7 @@ LaidBand Filler::layout(Band& band, const std::vector<Variant>* row)
             if (c < 0)
                 throw db::Error(QStringLiteral("Relatório '%1': campo '%2' não encontrado").arg(m_report.name, column));
             return row && c < int(row->size()) ? (*row)[c] : Variant::null();
-        });
+        }, m_values);
         band.beforePrint(context);
     }
     if (!band.visible)
@@ -548,7 +508,6 @@ void Filler::closeGroups(int from, const std::vector<Variant>& row)
 
 int Filler::run()
 {
-    m_query = m_report.query;
     m_printDate = m_report.clock ? m_report.clock() : db::DateTime::currentDateTime();
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
@@ -561,9 +520,10 @@ int Filler::run()
     m_footerTop = m_pageHeight - setup.marginBottom - m_report.pageFooter.height;
     m_bodyBottom = m_report.pageFooter.visible ? m_footerTop : m_pageHeight - setup.marginBottom;
 
-    std::optional<RowSource> rows;
-    if (m_query)
-        rows.emplace(*m_query);
+    // The report's query is opened after its start-up hook, which may set it up.
+    std::optional<QueryDataSource> queryRows;
+    if (!m_source && m_report.query)
+        m_source = &queryRows.emplace(*m_report.query);
     resolveColumns();
 
     DocumentInfo document = DocumentInfo::fromSetup(m_report.documentTitle(), setup);
@@ -573,8 +533,8 @@ int Filler::run()
     std::vector<Variant> previous;
     bool any = false;
     const int groupCount = int(m_report.groups().size());
-    while (rows && rows->next()) {
-        readRow(*rows, current);
+    while (m_source && m_source->next()) {
+        readRow(current);
         if (!any) {
             any = true;
             m_groupStartRow = current;
@@ -624,7 +584,7 @@ ReportEngine::ReportEngine(Report& report) : m_report(report) {}
 
 void ReportEngine::run(PageSink& sink)
 {
-    Filler filler(m_report, sink, m_progress);
+    Filler filler(m_report, m_source, sink, m_progress);
     m_pageCount = filler.run();
 }
 

@@ -1,10 +1,10 @@
 #include "platform/report/ReportPrinter.h"
 
-#include "platform/db/Errors.h"
 #include "platform/report/PageArchive.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PdfRenderer.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/Errors.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

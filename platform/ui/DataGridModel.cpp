@@ -1,8 +1,8 @@
 #include "platform/ui/DataGridModel.h"
 
 #include "platform/db/Field.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/GridSummaries.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/EventGuard.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/ui/GridExport.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/export/CsvWriter.h"

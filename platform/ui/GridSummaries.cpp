@@ -1,9 +1,9 @@
 #include "platform/ui/GridSummaries.h"
 
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
 
 namespace tavro::ui {
 

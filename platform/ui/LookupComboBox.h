@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
+#include "platform/types/Variant.h"
 
 #include <QComboBox>
 #include <QMetaObject>

@@ -244,17 +244,16 @@ void addTotals(Band& band, const QString& prefix, const Columns& columns, const 
     if (!withAverage && !weightedPrice)
         return;
     band.beforePrint = [prefix, withAverage, weightedPrice](BandContext& context) {
-        Band& b = context.band();
-        const double peso = b.element(prefix + kPeso).value.toDouble();
+        const double peso = context.elementValue(prefix + kPeso).toDouble();
         if (withAverage) {
-            const double quantidade = b.element(prefix + kQuantidade).value.toDouble();
+            const double quantidade = context.elementValue(prefix + kQuantidade).toDouble();
             // Held to four decimals, as the figure the average prints from.
-            b.element(prefix + kMedia).value = Variant(
-                quantidade != 0.0 ? tavro::db::Currency::fromDouble(peso / quantidade) : tavro::db::Currency());
+            context.setElementValue(prefix + kMedia, Variant(
+                quantidade != 0.0 ? tavro::db::Currency::fromDouble(peso / quantidade) : tavro::db::Currency()));
         }
         if (weightedPrice) {
-            const double pesoVezesValor = b.element(prefix + kValorUnitario + kPesoVezesValor).value.toDouble();
-            b.element(prefix + kValorUnitario).value = Variant(peso != 0.0 ? pesoVezesValor / peso : 0.0);
+            const double pesoVezesValor = context.elementValue(prefix + kValorUnitario + kPesoVezesValor).toDouble();
+            context.setElementValue(prefix + kValorUnitario, Variant(peso != 0.0 ? pesoVezesValor / peso : 0.0));
         }
     };
 }

@@ -9,10 +9,10 @@
 #include "host/plantdb/PlantDb.h"
 #include "platform/export/CsvWriter.h"
 #include "tests/export/XlsxBook.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageArchive.h"
 #include "platform/report/PageModel.h"
+#include "platform/types/DateTime.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QBuffer>

@@ -7,9 +7,9 @@
 #include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/BatchRun.h"
-#include "platform/db/SqlLines.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/SqlLines.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QFile>

@@ -1,5 +1,8 @@
 // The entry point of the test programs that build widgets, paint or measure
-// text: they need a QApplication before anything else, as the host has one.
+// text: they need a QApplication before anything else, as the host has one,
+// and reach plant database files as the programs do.
+
+#include "host/plantdb/PlantDb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +37,7 @@ int main(int argc, char** argv)
     QTemporaryDir userSettings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(userSettings.path()));
     QApplication app(argc, argv);
+    tavro::plantdb::registerEmbeddedPlant();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshUserSettings(userSettings.path()));
     return RUN_ALL_TESTS();

@@ -1,6 +1,6 @@
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 #include "tests/common/QtPrinters.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 
 #include <gtest/gtest.h>
 

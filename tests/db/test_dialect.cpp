@@ -1,11 +1,11 @@
 // The Oracle constructs the module's statements rely on, run end to end on
 // the embedded engine through Query: each case is what an Oracle server gives.
 
-#include "tests/common/QtPrinters.h"
 #include "TestDatabase.h"
+#include "tests/common/QtPrinters.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
+#include "platform/types/Errors.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "tests/common/QtPrinters.h"
-#include "platform/db/FormatSettings.h"
-#include "platform/db/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tests/common/QtPrinters.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/SessionState.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
+#include "tests/common/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

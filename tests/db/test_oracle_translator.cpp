@@ -1,7 +1,7 @@
-#include "tests/common/QtPrinters.h"
 #include "platform/db/sqlite/OracleTranslator.h"
+#include "tests/common/QtPrinters.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,11 +1,11 @@
 // The data layer the module's code talks to: named connections, queries with
 // parameters, fields, navigation and in-memory edits, on a real embedded file.
 
-#include "tests/common/QtPrinters.h"
 #include "TestDatabase.h"
+#include "tests/common/QtPrinters.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
+#include "platform/types/SqlLexer.h"
 #include "tests/common/QtPrinters.h"
-#include "platform/db/SqlLexer.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <gtest/gtest.h>
 

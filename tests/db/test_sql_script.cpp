@@ -1,5 +1,5 @@
+#include "platform/types/SqlScript.h"
 #include "tests/common/QtPrinters.h"
-#include "platform/db/SqlScript.h"
 
 #include <gtest/gtest.h>
 

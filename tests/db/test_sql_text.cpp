@@ -1,12 +1,12 @@
 // Statement text: quoting, the marker lines and the rewrites of the filter
 // and ordering sections, as tables of text in and text out.
 
-#include "tests/common/QtPrinters.h"
 #include "TestDatabase.h"
+#include "tests/common/QtPrinters.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/SqlText.h"
-#include "platform/db/sqlite/Credentials.h"
+#include "host/plantdb/Credentials.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +191,7 @@ TEST(SqlText, SetRoleTakesThePasswordAsAQuotedIdentifierOrRefusesIt)
 {
     TestDatabase db;
     const QString password = QStringLiteral("it's a s3nh@ -- /* */");
-    sqlite::credentials::setRolePassword(db.connection(), QStringLiteral("TAVRO_USER"), password);
+    tavro::plantdb::credentials::setRolePassword(db.connection(), QStringLiteral("TAVRO_USER"), password);
 
     const QString statement = setRoleStatement(u"TAVRO_USER", password);
     EXPECT_EQ(statement, QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY \"it's a s3nh@ -- /* */\""));

@@ -4,8 +4,8 @@
 #include "DialogsTestSupport.h"
 
 #include "dialogs/C_PesquisaGlobal5.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 

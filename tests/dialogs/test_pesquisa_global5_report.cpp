@@ -5,8 +5,8 @@
 #include "DialogsTestSupport.h"
 
 #include "dialogs/C_PesquisaGlobal5Report.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 

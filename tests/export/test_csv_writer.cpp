@@ -5,10 +5,10 @@
 #include "tests/db/TestDatabase.h"
 
 #include "platform/export/CsvWriter.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
+#include "platform/types/Variant.h"
 
 #include <QBuffer>
 

@@ -7,7 +7,7 @@
 #include "XlsxBook.h"
 #include "tests/db/TestDatabase.h"
 
-#include "platform/db/DateTime.h"
+#include "platform/types/DateTime.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/GridExport.h"

@@ -8,8 +8,8 @@
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/export/CsvWriter.h"
 #include "platform/export/SheetWriter.h"

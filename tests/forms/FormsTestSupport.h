@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>

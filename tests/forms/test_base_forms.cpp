@@ -2,12 +2,12 @@
 // navigation, Escape and the exit button, and the search button taking the
 // focus away first.
 
-#include "FormsTestSupport.h"
+#include "app/ModuleApplication.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Form5.h"
 #include "forms/C_Global_Form5.h"
 #include "forms/NumEdit.h"
-#include "module/ModuleApplication.h"
+#include "FormsTestSupport.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/ScopedShortcuts.h"
 #include "platform/ui/ToolBar.h"

@@ -2,13 +2,13 @@
 // database: the database's wording, the copied technical information, the
 // accounting road's statements in order, and failures of the handling.
 
-#include "FormsTestSupport.h"
 #include "forms/C_Form5.h"
 #include "forms/U_Erro.h"
+#include "FormsTestSupport.h"
 #include "host/plantdb/PlantDb.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"
 #include "tests/db/TestDatabase.h"

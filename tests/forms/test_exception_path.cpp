@@ -2,14 +2,14 @@
 // handler shows in the platform's message box; after it, in the error
 // dialog with the database's wording. A silent abort shows nothing.
 
-#include "FormsTestSupport.h"
+#include "app/ModuleReferences.h"
 #include "forms/C_Form5.h"
 #include "forms/U_Erro.h"
+#include "FormsTestSupport.h"
 #include "module/Lifecycle.h"
-#include "module/ModuleReferences.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"
 #include "tests/module/ModuleTestSupport.h"
@@ -50,7 +50,8 @@ protected:
 
 TEST_F(ExceptionPath, BeforeDBSyncThePlatformsMessageBoxAfterItTheErrorDialog)
 {
-    ASSERT_TRUE(tavro::ui::hasExceptionHandler());
+    // Until DBSync: the event guard's own handling, no handler installed.
+    ASSERT_FALSE(tavro::ui::hasExceptionHandler());
     showActive(&form);
     {
         ModalWatcher watcher;

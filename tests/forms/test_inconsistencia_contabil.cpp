@@ -8,9 +8,9 @@
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/plantdb/PlantDb.h"
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ToolBar.h"
 

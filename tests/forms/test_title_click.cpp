@@ -1,10 +1,10 @@
 // The title-click ordering of a screen's query on a real query (the rewrite
 // itself is tested with the other statement rewrites in tests/db).
 
-#include "FormsTestSupport.h"
 #include "forms/C_Consult_Form5.h"
-#include "platform/db/Errors.h"
+#include "FormsTestSupport.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
 #include "tests/db/TestDatabase.h"
 
 using namespace tavro::db;

@@ -2,7 +2,7 @@
 // scoped to their control, the busy cursor and the message box.
 
 #include "FormsTestSupport.h"
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/MessageBox.h"

@@ -17,7 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
 // DBSync sets the process's number formats from the session's language; a
 // test that runs it gives the next tests back the formats they started with.

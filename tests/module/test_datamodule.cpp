@@ -5,13 +5,13 @@
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_SharedSql.h"
+#include "host/plantdb/Credentials.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/db/sqlite/Credentials.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/lang/Localizer.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 
 #include <QFile>
 
@@ -29,9 +29,9 @@ protected:
         env.set("TAVRO_DATABASE_USER", QStringLiteral("tester"));
         env.set("TAVRO_DATABASE_PASSWORD", QStringLiteral("senha-do-usuario"));
         env.set("TAVRO_DATABASE_ROLE_PASSWORD", QStringLiteral("s3nh@ do papel"));
-        sqlite::credentials::setRolePassword(host.connection(), QStringLiteral("TAVRO_USER"),
+        tavro::plantdb::credentials::setRolePassword(host.connection(), QStringLiteral("TAVRO_USER"),
                                              QStringLiteral("s3nh@ do papel"));
-        sqlite::credentials::setUserPassword(host.connection(), QStringLiteral("tester"),
+        tavro::plantdb::credentials::setUserPassword(host.connection(), QStringLiteral("tester"),
                                              QStringLiteral("senha-do-usuario"));
     }
 

@@ -5,9 +5,9 @@
 
 #include "module/K31904_TM22750.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QFileInfo>
 #include <QLocale>

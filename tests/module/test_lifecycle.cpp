@@ -3,6 +3,8 @@
 
 #include "ModuleTestSupport.h"
 
+#include "app/ModuleApplication.h"
+#include "app/ModuleReferences.h"
 #include "data/U_Datamodule_Library.h"
 #include "dialogs/C_PesquisaGlobal.h"
 #include "dialogs/C_PesquisaGlobal2.h"
@@ -10,14 +12,13 @@
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/U_Erro.h"
 #include "module/Lifecycle.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleReferences.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/lang/LangDispatcher.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
+#include "platform/ui/EventGuard.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QAbstractButton>
@@ -86,7 +87,7 @@ TEST_F(LifecycleTest, StartUpCreatesTheSixObjectsHiddenInOrderAndLibExitReleases
     EXPECT_FALSE(F_Erro->isVisible());
     EXPECT_EQ(F_Erro->windowTitle(), QStringLiteral("Mensagem"));
     EXPECT_FALSE(DataModule_Library->Database1->isOpen());
-    EXPECT_FALSE(app->hasExceptionHandler());
+    EXPECT_FALSE(tavro::ui::hasExceptionHandler());
     EXPECT_EQ(FormatSettings::global().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
 
     // Each reference is already clear when its object goes.
@@ -167,7 +168,7 @@ TEST_F(LifecycleTest, DBSyncTakesParametersAndLanguageFromTheSessionRows)
         // The design-time entries are gone, DEFAULT COMPANY with them.
         EXPECT_EQ(db.params(), expectedParams);
     }
-    EXPECT_TRUE(ModuleApplication::instance()->hasExceptionHandler());
+    EXPECT_TRUE(tavro::ui::hasExceptionHandler());
     EXPECT_NE(ModuleApplication::instance()->handle(), nullptr);
     EXPECT_FALSE(ModuleApplication::instance()->handle()->isVisible());
 }

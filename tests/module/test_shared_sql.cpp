@@ -4,9 +4,9 @@
 
 #include "data/U_SharedSql.h"
 #include "platform/db/Database.h"
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 using namespace tavro::db;
 

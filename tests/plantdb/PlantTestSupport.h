@@ -2,8 +2,8 @@
 
 #include "host/plantdb/PlantDb.h"
 
-#include "platform/db/Variant.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/Variant.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "PlantTestSupport.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "PlantTestSupport.h"
 
 #include "platform/db/Backend.h"
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

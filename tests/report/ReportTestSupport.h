@@ -4,11 +4,11 @@
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
-#include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QDir>
 #include <QMap>
@@ -114,10 +114,10 @@ inline void buildItemReport(Report& r, db::Query& query, double paperHeight = 12
     family.footer.add(sum(QStringLiteral("SomaPesoFamilia"), QRectF(122, 0.5, 25, 4), QStringLiteral("PESO"), kWeight));
     family.footer.add(variable(QStringLiteral("MediaFamilia"), QRectF(150, 0.5, 25, 4), kWeight));
     family.footer.beforePrint = [](BandContext& c) {
-        const double q = c.band().element(QStringLiteral("SomaQtdFamilia")).value.toDouble();
-        const double w = c.band().element(QStringLiteral("SomaPesoFamilia")).value.toDouble();
-        c.band().element(QStringLiteral("MediaFamilia")).value =
-            q != 0 ? db::Variant(db::Currency::fromDouble(w / q)) : db::Variant(db::Currency());
+        const double q = c.elementValue(QStringLiteral("SomaQtdFamilia")).toDouble();
+        const double w = c.elementValue(QStringLiteral("SomaPesoFamilia")).toDouble();
+        c.setElementValue(QStringLiteral("MediaFamilia"),
+                          q != 0 ? db::Variant(db::Currency::fromDouble(w / q)) : db::Variant(db::Currency()));
     };
 
     r.detail.height = 4.0;

@@ -4,8 +4,9 @@
 
 #include "ReportTestSupport.h"
 
-#include "platform/db/Errors.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportFonts.h"
+#include "platform/types/Errors.h"
 
 #include <QFontInfo>
 
@@ -165,7 +166,7 @@ TEST_F(EngineTest, AverageIsTheBandsWeightTotalOverItsQuantityTotal)
     auto computeAverage = report.group(QStringLiteral("Familia")).footer.beforePrint;
     report.group(QStringLiteral("Familia")).footer.beforePrint = [&](BandContext& c) {
         computeAverage(c);
-        averages.push_back(c.band().element(QStringLiteral("MediaFamilia")).value);
+        averages.push_back(c.elementValue(QStringLiteral("MediaFamilia")));
     };
 
     const auto pages = allPageLines(fill(report));
@@ -383,6 +384,72 @@ TEST_F(EngineTest, FigureTooWideForItsBoxIsSetSmallerThenCutOnTheLeft)
         EXPECT_TRUE(description.startsWith(d.text.chopped(kCutMark.size()))) << d.text.toStdString();
     }
     EXPECT_EQ(cutTexts, int(std::size(cases)));
+}
+
+TEST_F(EngineTest, RowsComeFromAnyDataSourceAndOneReportFillsTwiceEvenAtOnce)
+{
+    // No database: the rows are held in memory, columns named as the query's would be.
+    using Column = ReportDataSource::Column;
+    const std::vector<Column> columns{{QStringLiteral("FAMILIA"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("DESCRICAO_FAMILIA"), db::FieldKind::String, {}},
+                                      {QStringLiteral("PRODUTO"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("DESCRICAO"), db::FieldKind::String, {}},
+                                      {QStringLiteral("QUANTIDADE"), db::FieldKind::Float, {}},
+                                      {QStringLiteral("PESO"), db::FieldKind::Float, {}}};
+    auto row = [](int family, const char* name, int product, const char* description, int quantity, double weight) {
+        return std::vector<db::Variant>{db::Variant(family), db::Variant(QString::fromUtf8(name)),
+                                        db::Variant(product), db::Variant(QString::fromUtf8(description)),
+                                        db::Variant(quantity), db::Variant(weight)};
+    };
+    const std::vector<std::vector<db::Variant>> rows{row(1, "TRASEIRO", 101, "A", 1, 1.5),
+                                                     row(1, "TRASEIRO", 102, "B", 2, 2.5),
+                                                     row(2, "DIANTEIRO", 201, "C", 3, 6)};
+    buildItemReport(report, query, 296.863);
+    report.query = nullptr;
+    const QStringList expected{
+        "Relatório de Teste",
+        "Família: | TRASEIRO",
+        "101 | A | 1 | 1,500",
+        "102 | B | 2 | 2,500",
+        "Total Família | 3 | 4,000 | 1,333",
+        "Família: | DIANTEIRO",
+        "201 | C | 3 | 6,000",
+        "Total Família | 3 | 6,000 | 2,000",
+        "Total Geral | 6 | 10,000",
+        "Emissão: | 15/03/2026 | Pag.: | 1",
+    };
+    auto fill = [&] {
+        RowsDataSource source(columns, rows);
+        ReportEngine engine(report);
+        engine.setDataSource(&source);
+        return allPageLines(engine.generate());
+    };
+    // A second fill of the same definition starts its sums afresh.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto pages = fill();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0], expected);
+    }
+
+    // A fill started from inside another, before the first family's footer
+    // prints: each keeps its own sums.
+    std::vector<QStringList> nested;
+    bool nesting = false;
+    Band& footer = report.group(QStringLiteral("Familia")).footer;
+    footer.beforePrint = [&, average = footer.beforePrint](BandContext& context) {
+        if (nested.empty() && !nesting) {
+            nesting = true;
+            nested = fill();
+            nesting = false;
+        }
+        average(context);
+    };
+    const auto outer = fill();
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(outer[0], expected);
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_EQ(nested[0], expected);
 }
 
 TEST_F(EngineTest, ColumnMissingFromTheQueryIsReportedByName)

@@ -6,10 +6,10 @@
 #include "tests/report/ReportTestSupport.h"
 #include "tests/screens/ScreenSqlFixture.h"
 
-#include "platform/db/FormatSettings.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/types/FormatSettings.h"
 #include "screens/reports/ConsultaDesossaReports.h"
 
 #include <QString>

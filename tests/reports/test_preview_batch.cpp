@@ -1,12 +1,12 @@
-// The preview window's batch output: the report is filled as for showing
-// and its pages go to a PDF and/or a page archive instead of the screen.
+// The preview window's file output: the report is filled as for showing and
+// its pages go to a PDF and/or a page archive instead of the screen.
 
 #include "ListFixtures.h"
 
 #include "forms/U_Preview.h"
-#include "platform/db/Errors.h"
 #include "platform/report/PageArchive.h"
 #include "platform/report/ReportViewer.h"
+#include "platform/types/Errors.h"
 
 #include <QFile>
 #include <QProcess>
@@ -19,11 +19,6 @@
 using namespace reports_test;
 
 namespace {
-
-// The batch output is module-wide: no test leaves it set, failing or not.
-struct BatchOutputReset {
-    ~BatchOutputReset() { TF_Preview::setBatchOutput({}, {}); }
-};
 
 class PreviewBatch : public ::testing::Test {
 protected:
@@ -40,7 +35,6 @@ protected:
         archive = dir.filePath(QStringLiteral("entrada.raf"));
     }
 
-    BatchOutputReset reset;
     reporttest::BrazilianFormats formats;
     PlantFixture plant;
     ScreenTexts screen;
@@ -73,10 +67,10 @@ TEST_F(PreviewBatch, WritesThePagesInsteadOfShowingThem)
         QFile::remove(pdf);
         QFile::remove(archive);
         generations = 0;
-        TF_Preview::setBatchOutput(c.toPdf ? pdf : QString(), c.toArchive ? archive : QString());
-        EXPECT_TRUE(TF_Preview::batchOutput());
+        FilePreviewOutput files(c.toPdf ? pdf : QString(), c.toArchive ? archive : QString());
         // A window that showed would sit modal; this closes it as a failure.
         TF_Preview preview;
+        preview.setOutput(&files);
         QTimer::singleShot(2000, &preview, [&] {
             if (preview.isVisible()) {
                 ADD_FAILURE() << "the window showed";
@@ -106,16 +100,16 @@ TEST_F(PreviewBatch, UnwritableFileFailsAndEmptyNamesShowTheWindowAgain)
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TF_Preview::setBatchOutput(dir.filePath(QStringLiteral("blocker/x.pdf")), {});
+    FilePreviewOutput blocked(dir.filePath(QStringLiteral("blocker/x.pdf")), {});
     {
         TF_Preview preview;
+        preview.setOutput(&blocked);
         EXPECT_THROW(preview.Execute(report.get()), tavro::db::Error);
         EXPECT_FALSE(preview.isVisible());
     }
 
-    TF_Preview::setBatchOutput({}, {});
-    EXPECT_FALSE(TF_Preview::batchOutput());
     TF_Preview preview;
+    EXPECT_EQ(preview.output(), nullptr);
     bool shown = false;
     QTimer::singleShot(0, &preview, [&] {
         for (int i = 0; i < 300 && !(preview.isVisible() && preview.Executed); ++i)
@@ -133,7 +127,6 @@ TEST_F(PreviewBatch, UnwritableFileFailsAndEmptyNamesShowTheWindowAgain)
 // the files stay in the scratch folder to be looked at.
 TEST(PreviewBatchPdf, EachListPrintsToPdf)
 {
-    BatchOutputReset reset;
     reporttest::BrazilianFormats formats;
     PlantFixture plant;
     richRows(plant);
@@ -154,8 +147,9 @@ TEST(PreviewBatchPdf, EachListPrintsToPdf)
         auto report = createReport(l.kind, query.get(), screen.providers());
         const QString pdf = QDir(reporttest::scratchDir()).filePath(QStringLiteral("consulta-%1.pdf").arg(nameOf(l.kind)));
         QFile::remove(pdf);
-        TF_Preview::setBatchOutput(pdf, {});
+        FilePreviewOutput files(pdf, {});
         TF_Preview preview;
+        preview.setOutput(&files);
         preview.Execute(report.get());
         ASSERT_EQ(head(pdf, 5), "%PDF-");
         if (pdftotext.isEmpty())

@@ -9,9 +9,9 @@
 #include "tests/db/TestDatabase.h"
 
 #include "host/plantdb/PlantDb.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
-#include "platform/db/Variant.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Variant.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 
 #include "ScreenSqlFixture.h"
 
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
 using namespace screens_test;
 

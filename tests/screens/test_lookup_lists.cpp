@@ -3,7 +3,7 @@
 
 #include "ScreenSqlFixture.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 using namespace screens_test;
 

@@ -6,7 +6,7 @@
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QClipboard>

@@ -1,15 +1,16 @@
 #include "platform/db/sqlite/EmbeddedConnection.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/Errors.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqlText.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
+#include "platform/types/SqlText.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -474,6 +475,11 @@ EmbeddedConnection::EmbeddedConnection(sqlite3* db, QString path, QString user)
     , m_schema(std::make_unique<EmbeddedSchema>(db))
 {
     m_state.user = std::move(user);
+    // The client's number characters at logon, as an Oracle client announces
+    // its language settings; the server's routines read them from here.
+    const FormatSettings& client = FormatSettings::global();
+    m_state.client.decimalSeparator = client.decimalSeparator;
+    m_state.client.groupSeparator = client.thousandSeparator;
 }
 
 std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& options)
@@ -856,42 +862,36 @@ Variant EmbeddedConnection::queryValue(const QString& sql, const ParamValues& pa
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-QString paramOf(const QStringList& params, const char* name)
-{
-    for (const QString& line : params) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(line).left(eq).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
-
-} // namespace
-
 std::unique_ptr<Session> openEmbeddedSession(const QStringList& params)
 {
+    return std::make_unique<Session>(connectEmbedded(params));
+}
+
+std::unique_ptr<EmbeddedConnection> connectEmbedded(const QStringList& params)
+{
     EmbeddedConnection::Options options;
-    options.path = paramOf(params, "SERVER NAME");
-    options.user = paramOf(params, "USER NAME");
+    options.path = paramValue(params, u"SERVER NAME");
+    options.user = paramValue(params, u"USER NAME");
     if (options.path.isEmpty())
         throw DatabaseError(QStringLiteral("ORA-12162: TNS:net service name is incorrectly specified"));
     std::unique_ptr<EmbeddedConnection> connection = EmbeddedConnection::open(options);
     if (const auto& check = RoutineRegistry::instance().loginCheck())
-        check(*connection, options.user, paramOf(params, "PASSWORD"));
-    return std::make_unique<Session>(std::move(connection));
+        check(*connection, options.user, paramValue(params, u"PASSWORD"));
+    return connection;
 }
 
-namespace {
+bool namesDatabaseFile(const QString& server)
+{
+    // A connection string starts with a keyword and an equals sign
+    // ("DSN=...", "Driver={...};..."); anything else is a file.
+    static const QRegularExpression keyword(QStringLiteral("^\\s*[A-Za-z][A-Za-z ]*="));
+    return !keyword.match(server).hasMatch();
+}
 
-// The embedded engine answers for the ORACLE driver: it speaks the dialect.
-const bool registered = [] {
-    Database::registerDriver(QStringLiteral("ORACLE"), openEmbeddedSession);
-    Database::registerDriver(QStringLiteral("EMBEDDED"), openEmbeddedSession);
-    return true;
-}();
-
-} // namespace
+void registerEmbeddedBackend()
+{
+    registerBackend({QStringLiteral("EMBEDDED"), namesDatabaseFile,
+                     [](const QStringList& params) -> std::unique_ptr<BackendConnection> { return connectEmbedded(params); }});
+}
 
 } // namespace tavro::db::sqlite

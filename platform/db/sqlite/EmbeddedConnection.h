@@ -92,9 +92,18 @@ private:
     quint64 m_registryGeneration = 0;
 };
 
-// Database driver: opens an embedded session from a "NAME=VALUE" list.
-// "SERVER NAME" is the database file, "USER NAME" the session user,
-// "PASSWORD" is checked when the engine has a login check.
+// Opens an embedded session from a "NAME=VALUE" list: "SERVER NAME" is the
+// database file, "USER NAME" the session user, "PASSWORD" is checked when
+// the registry has a login check.
+std::unique_ptr<EmbeddedConnection> connectEmbedded(const QStringList& params);
 std::unique_ptr<Session> openEmbeddedSession(const QStringList& params);
+
+// Whether a "SERVER NAME" names a database file rather than a connection
+// string: what the embedded backend accepts.
+bool namesDatabaseFile(const QString& server);
+
+// Makes the embedded engine one of the client API's backends; programs call
+// it at start-up. Calling it again changes nothing.
+void registerEmbeddedBackend();
 
 } // namespace tavro::db::sqlite

@@ -1,7 +1,7 @@
 #include "platform/db/sqlite/OracleFormat.h"
 
-#include "platform/db/DateTime.h"
 #include "platform/db/sqlite/OracleFunctions.h"
+#include "platform/types/DateTime.h"
 
 #include <QTime>
 

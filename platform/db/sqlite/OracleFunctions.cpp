@@ -1,8 +1,8 @@
 #include "platform/db/sqlite/OracleFunctions.h"
 
-#include "platform/db/DateTime.h"
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/OracleFormat.h"
+#include "platform/types/DateTime.h"
+#include "platform/types/Errors.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "platform/db/sqlite/OracleParser.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QSet>
 

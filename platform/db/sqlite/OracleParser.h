@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/SqlLexer.h"
 #include "platform/db/sqlite/OracleAst.h"
+#include "platform/types/SqlLexer.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "platform/db/sqlite/OracleTranslator.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/SqlText.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleParser.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlText.h"
 
 #include <sqlite3.h>
 

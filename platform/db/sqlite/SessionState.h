@@ -19,6 +19,9 @@ struct SessionState {
     QString user;                // as logged on; USER reports it upper-cased
     double clockOffsetDays = 0;  // added to the machine clock for SYSDATE (tests shift it)
     NlsSettings nls;
+    // The number characters the client announced at logon (its date format
+    // is not used); the separators may be equal or null, as the client has them.
+    NlsSettings client;
 };
 
 } // namespace tavro::db::sqlite

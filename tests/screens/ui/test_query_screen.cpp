@@ -3,15 +3,15 @@
 // weight-detail choices, the company, family and order handlers.
 
 #include "ScreenSqlFixture.h"
+#include "tests/common/BrazilianFormats.h"
 #include "tests/dialogs/DialogsTestSupport.h"
 #include "tests/forms/FormsTestSupport.h"
-#include "tests/common/BrazilianFormats.h"
 
+#include "app/ModuleReferences.h"
 #include "dialogs/C_PesquisaGlobal5.h"
 #include "dialogs/C_PesquisaGlobal5Report.h"
 #include "forms/NumEdit.h"
 #include "forms/U_Preview.h"
-#include "module/ModuleReferences.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/DataGrid.h"

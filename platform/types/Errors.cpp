@@ -1,4 +1,4 @@
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "platform/db/SqlText.h"
+#include "platform/types/SqlText.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QLocale>
 

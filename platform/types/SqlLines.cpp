@@ -1,4 +1,4 @@
-#include "platform/db/SqlLines.h"
+#include "platform/types/SqlLines.h"
 
 namespace tavro::db {
 

@@ -1,6 +1,6 @@
-#include "platform/db/DateTime.h"
+#include "platform/types/DateTime.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <cmath>
 

@@ -13,8 +13,8 @@
 #include "host/common/HostSession.h"
 #include "host/plantdb/PlantDb.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/Errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +53,7 @@ void removeDatabase(const QString& path)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    plantdb::registerEmbeddedPlant();
     QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, stdout);

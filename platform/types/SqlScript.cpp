@@ -1,4 +1,4 @@
-#include "platform/db/SqlScript.h"
+#include "platform/types/SqlScript.h"
 
 namespace tavro::db {
 

@@ -1,4 +1,4 @@
-#include "module/ModuleReferences.h"
+#include "app/ModuleReferences.h"
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;

@@ -1,7 +1,7 @@
-#include "platform/db/Variant.h"
+#include "platform/types/Variant.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 #include <QDebug>
 

@@ -4,8 +4,12 @@
 #include <QString>
 
 namespace tavro::db::sqlite {
-
 class EmbeddedConnection;
+}
+
+namespace tavro::plantdb {
+
+using db::sqlite::EmbeddedConnection;
 
 // Passwords of database users and roles, kept in the database file salted and
 // hashed (PBKDF2-HMAC-SHA256), never in clear. A file without the password
@@ -28,4 +32,4 @@ void checkLogin(EmbeddedConnection& connection, const QString& user, const QStri
 void checkRole(EmbeddedConnection& connection, const QString& role, const QString& password);
 
 } // namespace credentials
-} // namespace tavro::db::sqlite
+} // namespace tavro::plantdb

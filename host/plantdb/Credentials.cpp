@@ -1,14 +1,20 @@
-#include "platform/db/sqlite/Credentials.h"
+#include "host/plantdb/Credentials.h"
 
-#include "platform/db/Errors.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/types/Errors.h"
 
 #include <QRandomGenerator>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-namespace tavro::db::sqlite::credentials {
+namespace tavro::plantdb::credentials {
+
+using db::BackendCursor;
+using db::DatabaseError;
+using db::Error;
+using db::Variant;
+using db::sqlite::EmbeddedConnection;
 
 namespace {
 
@@ -129,4 +135,4 @@ void checkRole(EmbeddedConnection& c, const QString& role, const QString& passwo
         throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role.toUpper()));
 }
 
-} // namespace tavro::db::sqlite::credentials
+} // namespace tavro::plantdb::credentials

@@ -1,14 +1,19 @@
-#include "platform/db/sqlite/TavroPackages.h"
+#include "host/plantdb/TavroPackages.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
-#include "platform/db/sqlite/Credentials.h"
+#include "host/plantdb/Credentials.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
+#include "platform/types/Errors.h"
 
 #include <QRegularExpression>
 
-namespace tavro::db::sqlite {
+namespace tavro::plantdb {
+
+using db::DatabaseError;
+using db::Variant;
+using db::sqlite::EmbeddedConnection;
+using db::sqlite::NlsSettings;
+using db::sqlite::RoutineRegistry;
 
 namespace {
 
@@ -100,13 +105,13 @@ void registerTavroPackages()
 
     // Dates as the module writes them, numbers with the module's separators.
     r.addProcedure(QStringLiteral("TAVRO.SET_NLS_PARAMETERS"), [](EmbeddedConnection& c, const std::vector<Variant>&) {
-        const FormatSettings& fs = FormatSettings::global();
+        const NlsSettings& client = c.state().client;
         NlsSettings& nls = c.state().nls;
         nls.dateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
-        nls.decimalSeparator = fs.decimalSeparator;
-        nls.groupSeparator = fs.thousandSeparator == fs.decimalSeparator || fs.thousandSeparator.isNull()
-            ? (fs.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(','))
-            : fs.thousandSeparator;
+        nls.decimalSeparator = client.decimalSeparator;
+        nls.groupSeparator = client.groupSeparator == client.decimalSeparator || client.groupSeparator.isNull()
+            ? (client.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(','))
+            : client.groupSeparator;
         return Variant();
     });
 
@@ -168,13 +173,4 @@ void registerTavroPackages()
     });
 }
 
-namespace {
-
-const bool registered = [] {
-    registerTavroPackages();
-    return true;
-}();
-
-} // namespace
-
-} // namespace tavro::db::sqlite
+} // namespace tavro::plantdb

@@ -1,6 +1,4 @@
-#include "module/ModuleApplication.h"
-
-#include "platform/db/Errors.h"
+#include "app/ModuleApplication.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -76,27 +74,3 @@ QWidget* ModuleApplication::ensureHandle()
     return m_handle;
 }
 
-QString ModuleApplication::messageOf(const std::exception& error)
-{
-    return tavro::ui::exceptionMessage(error);
-}
-
-void ModuleApplication::showException(const std::exception& error)
-{
-    tavro::ui::showExceptionMessage(error);
-}
-
-void ModuleApplication::handleException(QObject* sender, const std::exception& error)
-{
-    if (dynamic_cast<const tavro::db::Abort*>(&error))
-        return;
-    if (m_onException)
-        m_onException(sender, error);
-    else
-        showException(error);
-}
-
-void handleModuleException(QObject* sender, const std::exception& error)
-{
-    tavro::ui::handleException(sender, error);
-}

@@ -1,6 +1,6 @@
-#include "platform/db/FormatSettings.h"
+#include "platform/types/FormatSettings.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 #include <QDate>
 #include <QList>

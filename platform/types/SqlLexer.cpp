@@ -1,6 +1,6 @@
-#include "platform/db/SqlLexer.h"
+#include "platform/types/SqlLexer.h"
 
-#include "platform/db/Errors.h"
+#include "platform/types/Errors.h"
 
 namespace tavro::db {
 

@@ -1,15 +1,16 @@
-// The suite's server packages and the password checks of the embedded engine.
+// The suite's server packages and the password checks of the plant database.
 
 #include "tests/common/QtPrinters.h"
-#include "TestDatabase.h"
+#include "tests/db/TestDatabase.h"
 
-#include "platform/db/Errors.h"
-#include "platform/db/FormatSettings.h"
-#include "platform/db/sqlite/Credentials.h"
-#include "platform/db/sqlite/TavroPackages.h"
+#include "host/plantdb/Credentials.h"
+#include "host/plantdb/TavroPackages.h"
+#include "platform/types/Errors.h"
+#include "platform/types/FormatSettings.h"
 
 using namespace tavro::db;
 using namespace tavro::db::sqlite;
+using namespace tavro::plantdb;
 
 namespace {
 
@@ -70,14 +71,17 @@ TEST_F(PackagesTest, CompanyRightsFollowTheSessionUser)
     EXPECT_EQ(permission(*other, 3), 1);
 }
 
-TEST_F(PackagesTest, NlsSettingsFollowTheModulesFormatting)
+TEST_F(PackagesTest, NlsSettingsFollowTheClientsFormattingAtLogon)
 {
+    // The client's separators count as it logs on; changing them afterwards
+    // reaches neither the session nor its routines.
     const FormatSettings saved = FormatSettings::global();
     FormatSettings::global().decimalSeparator = QLatin1Char(',');
     FormatSettings::global().thousandSeparator = QLatin1Char('.');
-    EmbeddedConnection& c = db.connection();
-    c.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
+    auto session = openAs(db.path(), QStringLiteral("tester"));
     FormatSettings::global() = saved;
+    EmbeddedConnection& c = *session;
+    c.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
     EXPECT_EQ(c.queryValue(QStringLiteral("SELECT TO_NUMBER('12,5') * 2 FROM DUAL")).toDouble(), 25.0);
     EXPECT_EQ(c.queryValue(QStringLiteral("SELECT 'x' || 0.5 FROM DUAL")).toString(), QStringLiteral("x,5"));
     EXPECT_EQ(c.queryValue(QStringLiteral("SELECT TO_CHAR(TO_DATE('15/12/2026 23:59:59') + 1) FROM DUAL")).toString(),
