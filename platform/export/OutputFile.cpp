@@ -7,20 +7,16 @@
 
 namespace tavro::exporting {
 
-namespace {
-
-QString cannotWrite(const QString& fileName, const QString& reason)
+QString cannotWriteMessage(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(QDir::toNativeSeparators(fileName), reason);
 }
-
-} // namespace
 
 void refuseNonRegularTarget(const QString& fileName)
 {
     const QFileInfo target(fileName);
     if (target.exists() && !target.isFile())
-        throw db::Error(cannotWrite(fileName, QStringLiteral("não é um arquivo comum.")));
+        throw db::Error(cannotWriteMessage(fileName, QStringLiteral("não é um arquivo comum.")));
 }
 
 OutputFile::OutputFile(const QString& fileName) : m_fileName(fileName), m_file(fileName)
@@ -64,7 +60,7 @@ void OutputFile::commit()
 
 void OutputFile::fail(const QString& reason) const
 {
-    throw db::Error(cannotWrite(m_fileName, reason));
+    throw db::Error(cannotWriteMessage(m_fileName, reason));
 }
 
 } // namespace tavro::exporting

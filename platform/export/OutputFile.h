@@ -12,6 +12,9 @@ namespace tavro::exporting {
 // Throws db::Error when `fileName` names something the rename would replace
 // that is not a file: a pipe, a device, a folder.
 void refuseNonRegularTarget(const QString& fileName);
+// "Não foi possível gravar o arquivo '…': reason", the words of every
+// failed output.
+QString cannotWriteMessage(const QString& fileName, const QString& reason);
 
 class OutputFile {
 public:

@@ -116,8 +116,7 @@ void ArchiveWriter::fail()
 {
     const QString reason = m_file ? m_file->device()->errorString() : QString();
     m_file.reset();
-    throw ArchiveError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2")
-                           .arg(nativeName(m_fileName), reason));
+    throw ArchiveError(exporting::cannotWriteMessage(m_fileName, reason));
 }
 
 void ArchiveWriter::begin(const DocumentInfo& document)

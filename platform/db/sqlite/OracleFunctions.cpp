@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -1406,6 +1407,11 @@ void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
     const int type = sqlite3_value_numeric_type(value);
     if (type == SQLITE_NULL)
         return;
+    // Text that is not a number stops the sum, as on the server, instead of
+    // counting as zero and lowering a total unseen; an empty text is null.
+    Number text;
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT && (!readNumber(ctx, value, text) || text.isNull()))
+        return;
     auto* st = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
     if (!st)
         return sqlite3_result_error_nomem(ctx);
@@ -1418,23 +1424,8 @@ void sumAdd(sqlite3_context* ctx, sqlite3_value* value, int sign)
         addCompensated(*st, sign * static_cast<double>(v));
         return;
     }
-    double v = 0;
-    if (type == SQLITE_FLOAT) {
-        v = sqlite3_value_double(value);
-    } else {
-        // Text that is not a number stops the sum, as on the server, instead
-        // of counting as zero and lowering a total unseen.
-        Number n;
-        if (!readNumber(ctx, value, n))
-            return;
-        if (n.isNull()) {
-            st->count -= sign;
-            return;
-        }
-        v = n.value();
-    }
     st->fractional = true;
-    addCompensated(*st, sign * v);
+    addCompensated(*st, sign * (type == SQLITE_FLOAT ? sqlite3_value_double(value) : text.value()));
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1469,20 +1460,22 @@ void sumValue(sqlite3_context* ctx)
 
 bool isOracleFunction(QStringView name)
 {
-    // Oracle's own that SQLite's built-ins serve as they are.
-    static const char* const kNative[] = {"COUNT",      "SUM",        "AVG",       "MIN",         "MAX",
-                                          "ROW_NUMBER", "RANK",       "DENSE_RANK", "LAG",        "LEAD",
-                                          "FIRST_VALUE", "LAST_VALUE", "NTILE",     "COALESCE",    "NULLIF"};
-    for (const char* native : kNative) {
-        if (name == QLatin1String(native))
-            return true;
-    }
-    for (const FunctionSpec& spec : kFunctions) {
-        const QLatin1String own(spec.name);
-        if (!own.startsWith(QLatin1String("ora_")) && name == QString(own).toUpper())
-            return true;
-    }
-    return false;
+    // Oracle's own that the connection registers, and those SQLite's
+    // built-ins serve as they are.
+    static const QSet<QString> names = [] {
+        QSet<QString> set{QStringLiteral("COUNT"),      QStringLiteral("SUM"),         QStringLiteral("AVG"),
+                          QStringLiteral("MIN"),        QStringLiteral("MAX"),         QStringLiteral("ROW_NUMBER"),
+                          QStringLiteral("RANK"),       QStringLiteral("DENSE_RANK"),  QStringLiteral("LAG"),
+                          QStringLiteral("LEAD"),       QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
+                          QStringLiteral("NTILE"),      QStringLiteral("COALESCE"),    QStringLiteral("NULLIF")};
+        for (const FunctionSpec& spec : kFunctions) {
+            const QLatin1String own(spec.name);
+            if (!own.startsWith(QLatin1String("ora_")))
+                set.insert(QString(own).toUpper());
+        }
+        return set;
+    }();
+    return names.contains(name.toString());
 }
 
 void registerOracleFunctions(sqlite3* db, SessionState* state)
