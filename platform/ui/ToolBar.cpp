@@ -170,8 +170,11 @@ ToolBar::ToolBar(QWidget* parent)
 
 ToolBar::~ToolBar()
 {
-    // The items go with the bar; nothing is laid out any more.
+    // The items go with the bar, deleted by QWidget after this destructor:
+    // their destruction must no longer reach this object's members.
     m_destroying = true;
+    for (const Item& item : m_items)
+        disconnect(item.widget, &QObject::destroyed, this, nullptr);
     m_items.clear();
 }
 
