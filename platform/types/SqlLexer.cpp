@@ -2,6 +2,8 @@
 
 #include "platform/types/Errors.h"
 
+#include <string_view>
+
 namespace tavro::db {
 
 namespace {
@@ -24,6 +26,55 @@ bool isDigit(QChar c)
 bool isBlank(QChar c)
 {
     return c.isSpace();
+}
+
+// Index just after a quoted piece that opens at `i`; a doubled quote stands
+// for one.
+qsizetype endOfQuoted(QStringView sql, qsizetype i, QChar quote, const char* unterminated)
+{
+    const qsizetype n = sql.size();
+    for (++i;; ++i) {
+        if (i >= n)
+            throw DatabaseError(QString::fromLatin1(unterminated));
+        if (sql[i] != quote)
+            continue;
+        if (i + 1 < n && sql[i + 1] == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+}
+
+struct Punctuation {
+    char16_t character;
+    TokenKind kind;
+};
+
+constexpr Punctuation kPunctuation[] = {
+    {u')', TokenKind::RightParen},
+    {u',', TokenKind::Comma},
+    {u';', TokenKind::Semicolon},
+    {u'.', TokenKind::Dot},
+};
+
+constexpr std::u16string_view kTwoCharOperators[] = {u"||", u"<=", u"<>", u">=", u"!=", u"^=", u"=>"};
+
+const Punctuation* punctuationOf(QChar c)
+{
+    for (const Punctuation& p : kPunctuation) {
+        if (c == p.character)
+            return &p;
+    }
+    return nullptr;
+}
+
+bool isTwoCharOperator(QChar c, QChar next)
+{
+    for (std::u16string_view op : kTwoCharOperators) {
+        if (c == op[0] && next == op[1])
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -69,36 +120,10 @@ std::vector<Token> tokenizeSql(QStringView sql, bool keepTrivia)
             i += 2;
             push(TokenKind::Comment, start, i);
         } else if (c == u'\'') {
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    throw DatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"));
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = endOfQuoted(sql, i, c, "ORA-01756: quoted string not properly terminated");
             push(TokenKind::String, start, i);
         } else if (c == u'"') {
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    throw DatabaseError(QStringLiteral("ORA-01740: missing double quote in identifier"));
-                if (sql[i] == u'"') {
-                    if (i + 1 < n && sql[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            i = endOfQuoted(sql, i, c, "ORA-01740: missing double quote in identifier");
             push(TokenKind::QuotedIdentifier, start, i);
         } else if (isDigit(c)
                    || (c == u'.' && isDigit(next) && lastKind != TokenKind::Identifier
@@ -159,23 +184,11 @@ std::vector<Token> tokenizeSql(QStringView sql, bool keepTrivia)
                 ++i;
                 push(TokenKind::LeftParen, start, i);
             }
-        } else if (c == u')') {
+        } else if (const Punctuation* p = punctuationOf(c)) {
             ++i;
-            push(TokenKind::RightParen, start, i);
-        } else if (c == u',') {
-            ++i;
-            push(TokenKind::Comma, start, i);
-        } else if (c == u';') {
-            ++i;
-            push(TokenKind::Semicolon, start, i);
-        } else if (c == u'.') {
-            ++i;
-            push(TokenKind::Dot, start, i);
+            push(p->kind, start, i);
         } else {
-            const bool twoChar = (c == u'|' && next == u'|') || (c == u'<' && (next == u'=' || next == u'>'))
-                || (c == u'>' && next == u'=') || (c == u'!' && next == u'=') || (c == u'^' && next == u'=')
-                || (c == u'=' && next == u'>');
-            i += twoChar ? 2 : 1;
+            i += isTwoCharOperator(c, next) ? 2 : 1;
             push(TokenKind::Operator, start, i);
         }
     }

@@ -901,6 +901,38 @@ int matchName(QStringView text, qsizetype& pos, const char* const* names, int co
     return -1;
 }
 
+// What a numeric field of a date may hold, and Oracle's error when it does not.
+struct FieldRange {
+    DateElement element;
+    qint64 low;
+    qint64 high;
+    const char* error;
+};
+
+constexpr FieldRange kFieldRanges[] = {
+    {DateElement::MM, 1, 12, oraerr::InvalidMonth},
+    {DateElement::DD, 1, 31, oraerr::DayOfMonth},
+    {DateElement::DDD, 1, 366, oraerr::DayOfYear},
+    {DateElement::D, 1, 7, oraerr::InvalidWeekday},
+    {DateElement::J, 1, 5373484, oraerr::JulianDate},
+    {DateElement::HH24, 0, 23, oraerr::Hour24},
+    {DateElement::HH12, 1, 12, oraerr::Hour12},
+    {DateElement::HH, 1, 12, oraerr::Hour12},
+    {DateElement::MI, 0, 59, oraerr::Minutes},
+    {DateElement::SS, 0, 59, oraerr::Seconds},
+    {DateElement::SSSSS, 0, 86399, oraerr::SecondsInDay},
+};
+
+// Null when `value` fits the field (years have no range of their own here).
+const char* fieldRangeError(DateElement element, qint64 value)
+{
+    for (const FieldRange& range : kFieldRanges) {
+        if (range.element == element)
+            return value < range.low || value > range.high ? range.error : nullptr;
+    }
+    return nullptr;
+}
+
 int centuryYear(int twoDigits, int currentYear, bool rrRule)
 {
     const int century = currentYear / 100 * 100;
@@ -989,6 +1021,8 @@ std::optional<double> parseOracleDate(QStringView text, QStringView format, QDat
             const int digits = static_cast<int>(end - pos);
             const qint64 value = text.mid(pos, digits).toLongLong();
             pos = end;
+            if (const char* outOfRange = fieldRangeError(t.element, value))
+                return fail(outOfRange);
             switch (t.element) {
             case DateElement::SYYYY:
             case DateElement::YYYY:
@@ -1009,53 +1043,31 @@ std::optional<double> parseOracleDate(QStringView text, QStringView format, QDat
                 year = today.year() / 10 * 10 + static_cast<int>(value);
                 break;
             case DateElement::MM:
-                if (value < 1 || value > 12)
-                    return fail(oraerr::InvalidMonth);
                 month = static_cast<int>(value);
                 break;
             case DateElement::DD:
-                if (value < 1 || value > 31)
-                    return fail(oraerr::DayOfMonth);
                 day = static_cast<int>(value);
                 break;
             case DateElement::DDD:
-                if (value < 1 || value > 366)
-                    return fail(oraerr::DayOfYear);
                 dayOfYear = static_cast<int>(value);
                 break;
-            case DateElement::D:
-                if (value < 1 || value > 7)
-                    return fail(oraerr::InvalidWeekday);
-                break;
             case DateElement::J:
-                if (value < 1 || value > 5373484)
-                    return fail(oraerr::JulianDate);
                 julian = value;
                 break;
             case DateElement::HH24:
-                if (value > 23)
-                    return fail(oraerr::Hour24);
                 hour24 = static_cast<int>(value);
                 break;
             case DateElement::HH12:
             case DateElement::HH:
-                if (value < 1 || value > 12)
-                    return fail(oraerr::Hour12);
                 hour12 = static_cast<int>(value);
                 break;
             case DateElement::MI:
-                if (value > 59)
-                    return fail(oraerr::Minutes);
                 minute = static_cast<int>(value);
                 break;
             case DateElement::SS:
-                if (value > 59)
-                    return fail(oraerr::Seconds);
                 second = static_cast<int>(value);
                 break;
             case DateElement::SSSSS:
-                if (value > 86399)
-                    return fail(oraerr::SecondsInDay);
                 secondsInDay = static_cast<int>(value);
                 break;
             default:
