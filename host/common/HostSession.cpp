@@ -1,10 +1,12 @@
 #include "host/common/HostSession.h"
 
+#include "host/plantdb/Credentials.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/settings/Settings.h"
+#include "platform/types/Errors.h"
 #include "platform/types/SqlText.h"
 #include "platform/types/Variant.h"
 
@@ -34,6 +36,15 @@ void openPlantDatabase(db::Database& database, const QString& path, const QStrin
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
                         QStringLiteral("PASSWORD=") + Settings::value(QStringLiteral("database/password"))});
     database.open();
+    // A file without users would take any password: only the administrator's
+    // tavro-sql, which works on the file itself, may open it.
+    auto* embedded = database.session()->backendAs<db::sqlite::EmbeddedConnection>();
+    if (embedded && !plantdb::credentials::hasUsers(*embedded)) {
+        database.close();
+        throw db::DatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied "
+                                               "(o arquivo %1 não tem usuários com senha; crie-os com "
+                                               "\"tavro-plantdb users %1\")").arg(path));
+    }
 }
 
 void prepareSession(db::Database& database, int company, double clockOffsetHours)

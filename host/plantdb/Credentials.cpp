@@ -105,6 +105,11 @@ void ensureTables(EmbeddedConnection& c)
     }
 }
 
+bool hasUsers(EmbeddedConnection& c)
+{
+    return tableExists(c, kUserTable);
+}
+
 void setUserPassword(EmbeddedConnection& c, const QString& user, const QString& password)
 {
     store(c, kUserTable, "USUARIO", user, password);

@@ -24,6 +24,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 
 // Creates the password tables when missing.
 void ensureTables(EmbeddedConnection& connection);
+// Whether the file has users of its own (its password tables).
+bool hasUsers(EmbeddedConnection& connection);
 void setUserPassword(EmbeddedConnection& connection, const QString& user, const QString& password);
 void setRolePassword(EmbeddedConnection& connection, const QString& role, const QString& password);
 

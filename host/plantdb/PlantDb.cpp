@@ -79,7 +79,7 @@ QString smallFixtureScript()
 
 QStringList tableNames()
 {
-    return namesAfter(QStringLiteral("^CREATE\\s+TABLE\\s+([A-Z_0-9.]+)"));
+    return namesAfter(QStringLiteral("^CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+([A-Z_0-9.]+)"));
 }
 
 QStringList viewNames()

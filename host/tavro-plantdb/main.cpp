@@ -4,10 +4,13 @@
 //                             [--demo-user NAME] [--force]
 //   tavro-plantdb schema FILE [--force]
 //   tavro-plantdb fixture FILE [--force]
+//   tavro-plantdb users FILE [--demo-user NAME]
 //
 // "create" writes the schema and the sample plant, "schema" the schema with
 // no rows, "fixture" the schema and the small fixed fixture. Each prints one
-// line per table, "SCHEMA.TABLE rows", on standard output. The demo user is
+// line per table, "SCHEMA.TABLE rows", on standard output. "users" gives an
+// existing file the site's users and role (passwords from the settings), so
+// that the host and the batch program may log on to it. The demo user is
 // the setting database/user (DEMO when unset) unless --demo-user names one.
 
 #include "host/common/HostSession.h"
@@ -31,7 +34,8 @@ namespace {
 const char kUsage[] =
     "usage: tavro-plantdb create FILE [--scale N] [--seed S] [--start DD/MM/YYYY] [--demo-user NAME] [--force]\n"
     "       tavro-plantdb schema FILE [--force]\n"
-    "       tavro-plantdb fixture FILE [--force]\n";
+    "       tavro-plantdb fixture FILE [--force]\n"
+    "       tavro-plantdb users FILE [--demo-user NAME]\n";
 
 int usage(const QString& problem)
 {
@@ -62,7 +66,7 @@ int main(int argc, char* argv[])
     if (args.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString command = args.takeFirst();
-    if (command != u"create" && command != u"schema" && command != u"fixture")
+    if (command != u"create" && command != u"schema" && command != u"fixture" && command != u"users")
         return usage(QStringLiteral("unknown command %1").arg(command));
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
         return usage(QStringLiteral("%1 needs the database FILE").arg(command));
@@ -74,7 +78,7 @@ int main(int argc, char* argv[])
     bool force = false;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        if (option == u"--force") {
+        if (option == u"--force" && command != u"users") {
             force = true;
             continue;
         }
@@ -82,7 +86,7 @@ int main(int argc, char* argv[])
             || option == u"--demo-user";
         if (!option.startsWith(QLatin1Char('-')))
             return usage(QStringLiteral("unexpected argument %1").arg(option));
-        if (!takesValue || command != u"create")
+        if (!takesValue || (command != u"create" && !(command == u"users" && option == u"--demo-user")))
             return usage(QStringLiteral("unknown option %1").arg(option));
         if (args.isEmpty())
             return usage(QStringLiteral("%1 needs a value").arg(option));
@@ -102,6 +106,18 @@ int main(int argc, char* argv[])
         }
         if (!ok)
             return usage(QStringLiteral("invalid value for %1: %2").arg(option, value));
+    }
+
+    if (command == u"users") {
+        try {
+            auto connection = db::sqlite::EmbeddedConnection::open({path, options.demoUser, false, false});
+            host::setSitePasswords(*connection, options.demoUser);
+            std::fprintf(stderr, "tavro-plantdb: users of %s written\n", qPrintable(path));
+            return 0;
+        } catch (const db::Error& e) {
+            std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(e.message()));
+            return 1;
+        }
     }
 
     if (QFileInfo::exists(path)) {

@@ -34,6 +34,29 @@ QString exceptionMessage(const std::exception& error);
 // normally.
 bool runGuarded(QObject* sender, const std::function<void()>& handler) noexcept;
 
+// Whether a handler takes the signal's arguments `Args` or none.
+template <class Handler, class Context, class... Args>
+inline constexpr bool guardedHandlerFits = std::is_member_function_pointer_v<Handler>
+    ? (std::is_invocable_v<Handler, Context*, Args...> || std::is_invocable_v<Handler, Context*>)
+    : (std::is_invocable_v<Handler, Args...> || std::is_invocable_v<Handler>);
+
+// Calls a handler with the signal's arguments, or with none when it takes none.
+template <class Handler, class Context, class... Args>
+void callGuardedHandler(const Handler& handler, Context* context, Args&&... args)
+{
+    if constexpr (std::is_member_function_pointer_v<Handler>) {
+        if constexpr (std::is_invocable_v<Handler, Context*, Args...>)
+            std::invoke(handler, context, std::forward<Args>(args)...);
+        else
+            std::invoke(handler, context);
+    } else {
+        if constexpr (std::is_invocable_v<Handler, Args...>)
+            std::invoke(handler, std::forward<Args>(args)...);
+        else
+            std::invoke(handler);
+    }
+}
+
 // Connects `signal` to `handler` run inside the guard, with `sender` as the
 // sender. The handler takes the signal's arguments or none; a member
 // function is called on `context`.
@@ -41,20 +64,12 @@ template <class Sender, class Signal, class Context, class Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, Context* context, Handler handler)
 {
     static_assert(std::is_base_of_v<QObject, Context>);
-    return QObject::connect(sender, signal, context, [sender, context, handler](auto&&... args) {
-        runGuarded(sender, [&] {
-            if constexpr (std::is_member_function_pointer_v<Handler>) {
-                if constexpr (std::is_invocable_v<Handler, Context*, decltype(args)...>)
-                    std::invoke(handler, context, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(handler, context);
-            } else {
-                if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                    std::invoke(handler, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(handler);
-            }
-        });
+    // The constraint lets Qt probe the slot with fewer arguments than the
+    // signal has without instantiating a body that cannot take them.
+    return QObject::connect(sender, signal, context, [sender, context, handler](auto&&... args)
+        requires guardedHandlerFits<Handler, Context, decltype(args)...>
+    {
+        runGuarded(sender, [&] { callGuardedHandler(handler, context, std::forward<decltype(args)>(args)...); });
     });
 }
 

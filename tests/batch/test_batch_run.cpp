@@ -45,10 +45,11 @@ protected:
     {
         plantdb::createSchema(db.connection());
         plantdb::buildSmallFixture(db.connection());
+        plantdb::setPasswords(db.connection(), QStringLiteral("DEMO"), {QStringLiteral("demo"), QString(), QStringLiteral("tavro_user")});
         settingsFile = dir.filePath(QStringLiteral("tavro.ini"));
         QFile ini(settingsFile);
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=1\n");
+        ini.write("[database]\nuser=DEMO\npassword=demo\nrole_password=tavro_user\n[host]\nlanguage=1\ndefault_company=1\n");
     }
 
     // The computer's locale the program runs under.
@@ -326,7 +327,7 @@ TEST_F(BatchRunTest, LocationFilterOnlyWhereTheScreenOffersIt)
     // the filter, so a location cannot be honoured.
     QFile ini(settingsFile);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=2\n");
+    ini.write("[database]\nuser=DEMO\npassword=demo\nrole_password=tavro_user\n[host]\nlanguage=1\ndefault_company=2\n");
     ini.close();
 
     const Outcome refused = run(QStringList{"--tab", "producao", "--location", "1"} + kPeriod);

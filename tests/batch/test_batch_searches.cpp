@@ -68,11 +68,12 @@ protected:
             auto plant = EmbeddedConnection::open(o);
             plantdb::createSchema(*plant);
             plantdb::buildSmallFixture(*plant);
+            plantdb::setPasswords(*plant, QStringLiteral("DEMO"), {QStringLiteral("demo"), QString(), QStringLiteral("tavro_user")});
         }
         const QString ini = dir.filePath(QStringLiteral("tavro.ini"));
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[database]\nuser=DEMO\n[host]\nlanguage=1\ndefault_company=1\n");
+        file.write("[database]\nuser=DEMO\npassword=demo\nrole_password=tavro_user\n[host]\nlanguage=1\ndefault_company=1\n");
         file.close();
         // The site's settings come from the test's file only.
         for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {

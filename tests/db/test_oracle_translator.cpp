@@ -465,6 +465,9 @@ TEST(OracleTranslator, DdlBuildsAPlantDatabase)
         {"CREATE UNIQUE INDEX TAVRO.IX ON TAVRO.X (ID, DATA DESC)",
          R"~(CREATE UNIQUE INDEX "TAVRO.IX" ON "TAVRO.X" (ID, DATA DESC))~"},
         {"create index ix_t on t (upper(b))", "CREATE INDEX IX_T ON T (UPPER(B))"},
+        // A session-private table is stored marked; each connection copies it.
+        {"CREATE GLOBAL TEMPORARY TABLE TAVRO.S (NOME VARCHAR2(10) NOT NULL) ON COMMIT PRESERVE ROWS",
+         R"~(CREATE TABLE "TAVRO.S" /* GLOBAL TEMPORARY */ (NOME VARCHAR2(10) NOT NULL))~"},
         {"DROP TABLE TAVRO.X CASCADE CONSTRAINTS PURGE", R"~(DROP TABLE "TAVRO.X")~"},
         {"drop view tavro.v", R"~(DROP VIEW "TAVRO.V")~"},
         {"drop index tavro.ix", R"~(DROP INDEX "TAVRO.IX")~"},
@@ -490,6 +493,11 @@ TEST(OracleTranslator, DdlBuildsAPlantDatabase)
         {"create sequence s", "ORA-00901: invalid CREATE command"},
         {"create view v as select a from t with check option", "ORA-03001: unimplemented feature"},
         {"drop user x", "ORA-00950: invalid DROP option"},
+        {"create global temporary table t (a number) on commit delete rows", "ORA-03001: unimplemented feature"},
+        {"create global temporary table t (a number)", "ORA-03001: unimplemented feature"},
+        {"create global temporary table t (a number references u (id)) on commit preserve rows",
+         "ORA-14455: attempt to create referential integrity constraint on temporary table"},
+        {"create global view v as select 1 from dual", "ORA-14451: unsupported feature with temporary table"},
     });
 }
 

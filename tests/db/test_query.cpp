@@ -7,7 +7,11 @@
 #include "platform/types/Errors.h"
 #include "platform/types/FormatSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace tavro::db;
 
@@ -335,6 +339,61 @@ TEST(DatabaseTest, MissingFileIsAnErrorWithoutCreate)
     d.setParams({QStringLiteral("SERVER NAME=/nonexistent/dir/none.db")});
     EXPECT_THROW(d.open(), DatabaseError);
     EXPECT_FALSE(d.isOpen());
+}
+
+// What is not a database is refused untouched; a file the user may not
+// write, or in a folder they may not write, is still read.
+TEST(DatabaseTest, OnlyDatabaseFilesOpenAndReadOnlyOnesAreRead)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, QByteArray> foreign[] = {
+        {"vazio.db", QByteArray()},
+        {"texto.db", QByteArray("Produto;Peso\n20001;12,5\n")},
+    };
+    for (const auto& [name, content] : foreign) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        Database d;
+        d.setParams({QStringLiteral("SERVER NAME=") + path});
+        try {
+            d.open();
+            ADD_FAILURE() << name << " opened";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("não é um banco de dados da planta")))
+                << qPrintable(e.message());
+        }
+        EXPECT_EQ(QFileInfo(path).size(), content.size()) << name;
+    }
+
+    const QString folder = dir.filePath(QStringLiteral("somente-leitura"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TestDatabase seed;
+        seed.exec({"CREATE TABLE T (A NUMBER)", "INSERT INTO T VALUES (42)"});
+        seed.database().close();
+        ASSERT_TRUE(QFile::copy(seed.path(), folder + QStringLiteral("/plant.db")));
+    }
+    QFile::setPermissions(folder + QStringLiteral("/plant.db"), QFileDevice::ReadOwner);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(folder).isWritable()) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "permissions do not bind this user (root)";
+    }
+    Database d;
+    d.setDatabaseName(QStringLiteral("SomenteLeitura"));
+    d.setParams({QStringLiteral("SERVER NAME=") + folder + QStringLiteral("/plant.db")});
+    d.open();
+    Query q;
+    q.setDatabaseName(d.databaseName());
+    q.sql().add(QStringLiteral("SELECT A FROM T"));
+    q.open();
+    EXPECT_EQ(q.field(0).asFloat(), 42);
+    q.close();
+    d.close();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

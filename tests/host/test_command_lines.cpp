@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -18,17 +20,20 @@ struct Outcome {
     QString err;
 };
 
-Outcome runProgram(const char* program, const QStringList& arguments)
+Outcome runProgram(const char* program, const QStringList& arguments,
+                   const QList<QPair<QString, QString>>& settings = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    // The site's settings may not decide anything here.
+    // The site's settings may not decide anything here but what the test sets.
     for (const QString& name : env.keys()) {
         if (name.startsWith(QLatin1String("TAVRO_")))
             env.remove(name);
     }
+    for (const auto& [name, value] : settings)
+        env.insert(name, value);
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QString::fromUtf8(program), arguments);
@@ -144,6 +149,32 @@ TEST_F(CommandLineTest, TavroPlantdb)
     };
     for (const Refusal& c : cases)
         expectRefused(TAVRO_PLANTDB_PROGRAM, "tavro-plantdb", c);
+}
+
+// A file without users would take any password: the batch program refuses
+// it and says how to give it users; once given, the same logon gets past.
+TEST_F(CommandLineTest, AFileWithoutUsersIsRefusedUntilItHasSome)
+{
+    const QString db = path("plant.db");
+    ASSERT_EQ(runProgram(TAVRO_PLANTDB_PROGRAM, {"schema", db}).status, 0);
+    const QList<QPair<QString, QString>> site{{"TAVRO_DATABASE_PASSWORD", "s3gredo"},
+                                              {"TAVRO_DATABASE_ROLE_PASSWORD", "papel"},
+                                              {"QT_QPA_PLATFORM", "offscreen"}};
+    const QStringList batch{"--database", db, "--settings", settings(), "--tab", "entrada",
+                            "--from", "10/11/2026", "--to", "13/11/2026", "--csv", path("out.csv")};
+    const Outcome refused = runProgram(TAVRO_BATCH_PROGRAM, batch, site);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("ORA-01017")) && refused.err.contains(QStringLiteral("tavro-plantdb users ") + db))
+        << qPrintable(refused.err);
+
+    const Outcome users = runProgram(TAVRO_PLANTDB_PROGRAM, {"users", db}, site);
+    ASSERT_EQ(users.status, 0) << qPrintable(users.err);
+    const Outcome wrong = runProgram(TAVRO_BATCH_PROGRAM, batch,
+                                     {{"TAVRO_DATABASE_PASSWORD", "outra"}, {"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("ORA-01017"))) << qPrintable(wrong.err);
+    const Outcome admitted = runProgram(TAVRO_BATCH_PROGRAM, batch, site);
+    EXPECT_FALSE(admitted.err.contains(QStringLiteral("ORA-01017"))) << qPrintable(admitted.err);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace plantdb_test;
 using tavro::db::FieldKind;
 namespace plantdb = tavro::plantdb;
@@ -224,6 +226,53 @@ TEST_F(SchemaTest, PermittedCompaniesFollowTheSessionUser)
               2);
     connection->setUser(QStringLiteral("outro"));
     EXPECT_EQ(count(*connection, QStringLiteral("SELECT CODIGO_EMPRESA FROM TAVRO.EMPRESAS_PERMITIDAS")), 1);
+}
+
+// Session parameters and IN lists belong to the session that wrote them: two
+// sessions on one file neither see nor delete each other's rows, and a
+// session writes them while another holds the file's write lock.
+TEST_F(SchemaTest, SessionRowsAreEachSessionsOwn)
+{
+    const QString path = dir.filePath(QStringLiteral("schema.db"));
+    auto first = openDatabase(path);
+    auto second = openDatabase(path);
+    const QString insert = QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:n, :v, 1)");
+    auto write = [&](EmbeddedConnection& c, const char* value) {
+        c.execute(insert, {{QStringLiteral("n"), tavro::db::Variant::fromString(QStringLiteral("*BDE*SERVER NAME"))},
+                           {QStringLiteral("v"), tavro::db::Variant::fromString(QString::fromLatin1(value))}});
+        c.execute(QStringLiteral("INSERT INTO TAVRO.CLAUSULA_IN (CHAVE, CARACTER) VALUES (7, :v)"),
+                  {{QStringLiteral("v"), tavro::db::Variant::fromString(QString::fromLatin1(value))}});
+    };
+    auto values = [](EmbeddedConnection& c) {
+        return c.queryValue(QStringLiteral("SELECT MAX(C_VALUE) || '/' || COUNT(*) FROM TAVRO.TAVRO_SESSION "
+                                           "WHERE NAME LIKE '*BDE*%'")).toString()
+            + u'|' + c.queryValue(QStringLiteral("SELECT MAX(CARACTER) || '/' || COUNT(*) FROM TAVRO.CLAUSULA_IN")).toString();
+    };
+    write(*first, "primeira");
+    // Another session holds the write lock while the second writes its rows.
+    ASSERT_EQ(sqlite3_exec(connection->handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    write(*second, "segunda");
+    EXPECT_EQ(values(*first), QStringLiteral("primeira/1|primeira/1"));
+    EXPECT_EQ(values(*second), QStringLiteral("segunda/1|segunda/1"));
+    // A write to the file itself waits a bounded time, then says why it failed.
+    EmbeddedConnection::Options waiting;
+    waiting.path = path;
+    waiting.user = QStringLiteral("DEMO");
+    waiting.busyTimeoutMs = 100;
+    try {
+        EmbeddedConnection::open(waiting)->execute(
+            QStringLiteral("INSERT INTO TAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (9, 'X')"), {});
+        ADD_FAILURE() << "wrote past another session's lock";
+    } catch (const tavro::db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00054:"))) << qPrintable(e.message());
+    }
+    sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+
+    second->execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"), {});
+    EXPECT_EQ(values(*first), QStringLiteral("primeira/1|primeira/1"));
+    // Nothing reaches the file: a session opened later starts empty.
+    first.reset();
+    EXPECT_EQ(values(*openDatabase(path)), QStringLiteral("/0|/0"));
 }
 
 // Oracle before 12.2 takes names of at most 30 characters.

@@ -65,19 +65,21 @@ CREATE TABLE TAVRO.USUARIO_EMPRESA (
 );
 
 -- Parameters the host leaves for the module; read and deleted by the module.
-CREATE TABLE TAVRO.TAVRO_SESSION (
+-- Each session sees only its own rows.
+CREATE GLOBAL TEMPORARY TABLE TAVRO.TAVRO_SESSION (
   NAME             VARCHAR2(100) NOT NULL,
   C_VALUE          VARCHAR2(4000),
   N_VALUE          NUMBER
-);
+) ON COMMIT PRESERVE ROWS;
 
--- IN-list store: one value per row, in the column of its kind.
-CREATE TABLE TAVRO.CLAUSULA_IN (
+-- IN-list store: one value per row, in the column of its kind; private to
+-- the session like the parameters above.
+CREATE GLOBAL TEMPORARY TABLE TAVRO.CLAUSULA_IN (
   CHAVE            NUMBER(10)    NOT NULL,
   NUMERO           NUMBER,
   DATA             DATE,
   CARACTER         VARCHAR2(4000)
-);
+) ON COMMIT PRESERVE ROWS;
 
 -- ------------------------------------------------------------------ TAVRO_MAT
 

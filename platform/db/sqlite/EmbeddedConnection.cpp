@@ -9,7 +9,9 @@
 #include "platform/types/FormatSettings.h"
 #include "platform/types/SqlText.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -220,6 +222,29 @@ void oraCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 // and a read-only file gets them too. A table "SCHEMA.TABLE" belongs to
 // SCHEMA; a table without a schema to whoever is logged on, as an
 // unqualified name resolves for any user.
+void execOrThrow(sqlite3* db, const QByteArray& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw DatabaseError(text);
+    }
+}
+
+// An existing file is a database when it starts with the engine's header; an
+// empty one only when it is to be created.
+bool isDatabaseFile(const QString& path, bool creating)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // the engine reports why it cannot be read
+    const QByteArray header = f.read(16);
+    if (header.isEmpty())
+        return creating;
+    return header == QByteArray("SQLite format 3\0", 16);
+}
+
 void createDictionaryViews(sqlite3* db)
 {
     const QByteArray objects =
@@ -243,13 +268,45 @@ void createDictionaryViews(sqlite3* db)
         " CASE WHEN c.\"notnull\" OR c.pk > 0 THEN 'N' ELSE 'Y' END AS NULLABLE"
         " FROM (" + objects + ") o, pragma_table_info(o.STORED_NAME, 'main') c)",
     };
-    for (const QByteArray& sql : views) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-            sqlite3_free(message);
-            throw DatabaseError(text);
+    for (const QByteArray& sql : views)
+        execOrThrow(db, sql.constData());
+}
+
+// Each connection keeps its own rows of the GLOBAL TEMPORARY tables (session
+// parameters, IN lists): a TEMP copy of each, with its indexes, hides the
+// stored table, which stays empty. Two sessions on one file never see or
+// delete each other's rows, and writing them takes no lock on the file.
+void createSessionTables(sqlite3* db)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> tables; // name, definition
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND instr(sql, ?1) > 0",
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_bind_text(stmt, 1, kSessionPrivateMarker, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         }
+        sqlite3_finalize(stmt);
+    }
+    static const QByteArray stored("CREATE TABLE ");
+    for (const auto& [name, definition] : tables) {
+        if (!definition.startsWith(stored))
+            continue;
+        execOrThrow(db, "CREATE TEMP TABLE " + definition.mid(stored.size()));
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, name.constData(), -1, SQLITE_STATIC);
+        std::vector<QByteArray> indexes;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        // An unqualified index on a TEMP table goes into TEMP with it.
+        for (const QByteArray& index : indexes)
+            execOrThrow(db, index);
     }
 }
 
@@ -487,11 +544,23 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     if (!options.create && !QFileInfo::exists(options.path) && options.path != QLatin1String(":memory:"))
         throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
                                 .arg(options.path));
-    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const bool inMemory = options.path == QLatin1String(":memory:");
+    const QFileInfo file(options.path);
+    if (!inMemory && file.exists() && !isDatabaseFile(options.path, options.create))
+        throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified "
+                                           "(%1 não é um banco de dados da planta)").arg(options.path));
+    // Without the right to write the file or its folder (where the engine
+    // keeps its shared-memory index) the file is only read, as it stands.
+    const bool readOnly = options.readOnly
+        || (!inMemory && file.exists() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()));
+    const bool immutable = readOnly && !inMemory && file.exists() && !QFileInfo(file.absolutePath()).isWritable();
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
     if (options.create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const QByteArray path = options.path.toUtf8();
+    const QByteArray path = inMemory ? QByteArray(":memory:")
+                                     : QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()
+            + (immutable ? QByteArray("?immutable=1") : QByteArray());
     const int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -500,7 +569,7 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
                                 .arg(options.path, message));
     }
     std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, options.path, options.user));
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
     setOracleLikeBehaviour(db);
     registerOracleFunctions(db, &connection->m_state);
@@ -510,9 +579,10 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
                                "PRAGMA mmap_size = 1073741824"}) {
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     }
-    if (!options.readOnly && options.path != QLatin1String(":memory:"))
+    if (!readOnly && !inMemory)
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     createDictionaryViews(db);
+    createSessionTables(db);
     return connection;
 }
 
@@ -562,7 +632,8 @@ QString EmbeddedConnection::oracleMessage(int code, const QString& message)
     if (message.contains(QLatin1String("no such index")))
         return QStringLiteral("ORA-01418: specified index does not exist");
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified");
+        return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified "
+                              "(outra sessão está gravando no banco de dados; tente novamente em instantes)");
     if (code == SQLITE_READONLY)
         return QStringLiteral("ORA-16000: database open for read-only access");
     if (code == SQLITE_INTERRUPT)

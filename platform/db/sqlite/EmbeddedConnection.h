@@ -32,6 +32,9 @@ public:
         QString user;
         bool create = false;     // create the file when it does not exist
         bool readOnly = false;
+        // How long a statement waits for another session's write lock
+        // before it fails with ORA-00054.
+        int busyTimeoutMs = 5000;
     };
 
     // Throws DatabaseError when the file cannot be opened.

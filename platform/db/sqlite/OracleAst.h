@@ -176,6 +176,7 @@ struct CreateTable {
     std::vector<Ident> name;
     std::vector<ColumnDef> columns;
     std::vector<Constraint> constraints;
+    bool sessionPrivate = false;      // GLOBAL TEMPORARY ... ON COMMIT PRESERVE ROWS
 };
 
 struct CreateView {

@@ -610,9 +610,13 @@ Statement Parser::parseCreate()
     }
     if (orReplace)
         failHere("ORA-00922: missing or invalid option");
+    const bool temporary = accept("GLOBAL");
+    if (temporary)
+        expect("TEMPORARY", "ORA-14451: unsupported feature with temporary table");
     if (accept("TABLE")) {
         statement.kind = Statement::Kind::CreateTable;
         auto table = std::make_unique<CreateTable>();
+        table->sessionPrivate = temporary;
         table->name = parseDottedName();
         if (accept("AS"))
             fail("ORA-03001: unimplemented feature");
@@ -646,6 +650,31 @@ Statement Parser::parseCreate()
             }
         } while (acceptKind(TokenKind::Comma));
         expectKind(TokenKind::RightParen, "ORA-00907: missing right parenthesis");
+        if (temporary) {
+            // Rows that vanish at every commit (Oracle's default) would never
+            // outlive a statement of an autocommit session: only the
+            // session-long kind is kept.
+            bool preserve = false;
+            if (accept("ON")) {
+                expect("COMMIT", "ORA-00922: missing or invalid option");
+                preserve = accept("PRESERVE");
+                if (!preserve)
+                    expect("DELETE", "ORA-00922: missing or invalid option");
+                expect("ROWS", "ORA-00922: missing or invalid option");
+            }
+            if (!preserve)
+                fail("ORA-03001: unimplemented feature");
+            for (const Constraint& c : table->constraints) {
+                if (c.kind == Constraint::Kind::ForeignKey)
+                    fail("ORA-14455: attempt to create referential integrity constraint on temporary table");
+            }
+            for (const ColumnDef& column : table->columns) {
+                for (const Constraint& c : column.constraints) {
+                    if (c.kind == Constraint::Kind::ForeignKey)
+                        fail("ORA-14455: attempt to create referential integrity constraint on temporary table");
+                }
+            }
+        }
         if (!isKind(TokenKind::End) && !isKind(TokenKind::Semicolon))
             fail("ORA-00922: missing or invalid option");
         statement.createTable = std::move(table);

@@ -1308,7 +1308,8 @@ QString Translator::createTable(const CreateTable& table)
     }
     for (const Constraint& c : table.constraints)
         elements.append(constraint(c));
-    return QStringLiteral("CREATE TABLE ") + tableName(table.name, true) + QStringLiteral(" (")
+    const QString marker = table.sessionPrivate ? u' ' + QLatin1String(kSessionPrivateMarker) : QString();
+    return QStringLiteral("CREATE TABLE ") + tableName(table.name, true) + marker + QStringLiteral(" (")
         + elements.join(QStringLiteral(", ")) + u')';
 }
 

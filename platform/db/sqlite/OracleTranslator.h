@@ -41,6 +41,10 @@ struct Translation {
     QStringList parameters;            // distinct upper-cased parameter names; ?1 is parameters[0]
 };
 
+// Written into the stored definition of a GLOBAL TEMPORARY table: every
+// connection gives itself a private copy of such a table when it opens.
+inline constexpr const char* kSessionPrivateMarker = "/* GLOBAL TEMPORARY */";
+
 // Translates one Oracle statement (or anonymous block) into SQLite. Throws
 // DatabaseError with the server's wording for anything it cannot accept.
 Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema);
