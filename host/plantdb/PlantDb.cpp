@@ -154,6 +154,12 @@ void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const
         credentials::setRolePassword(connection, QStringLiteral("TAVRO_USER"), passwords.role);
 }
 
+void removeDatabaseFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 void registerEmbeddedPlant()
 {
     db::sqlite::registerEmbeddedBackend();

@@ -98,6 +98,10 @@ struct PlantPasswords {
     QString supervisor;
     QString role;
 };
+// Removes a database file with the engine's files beside it (journal,
+// write-ahead log, shared-memory index): what a failed creation leaves.
+void removeDatabaseFiles(const QString& path);
+
 void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const PlantPasswords& passwords);
 
 // Rows per table, in the order of tableNames().

@@ -71,7 +71,7 @@ void createDemoPlant(const QString& path, const QString& user)
         plantdb::createSamplePlant(*connection, options);
         host::setSitePasswords(*connection, user);
     } catch (...) {
-        QFile::remove(path);
+        plantdb::removeDatabaseFiles(path);
         throw;
     }
 }

@@ -44,14 +44,6 @@ int usage(const QString& problem)
     return 2;
 }
 
-void removeDatabase(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -125,7 +117,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "tavro-plantdb: %s already exists (use --force to replace it)\n", qPrintable(path));
             return 1;
         }
-        removeDatabase(path);
+        plantdb::removeDatabaseFiles(path);
     }
 
     QElapsedTimer timer;
@@ -161,6 +153,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tavro-plantdb: %s\n", e.what());
     }
     // A half-written database is of no use to anyone.
-    removeDatabase(path);
+    plantdb::removeDatabaseFiles(path);
     return 1;
 }

@@ -13,6 +13,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace tavro::db;
 
 namespace {
@@ -339,6 +345,91 @@ TEST(DatabaseTest, MissingFileIsAnErrorWithoutCreate)
     d.setParams({QStringLiteral("SERVER NAME=/nonexistent/dir/none.db")});
     EXPECT_THROW(d.open(), DatabaseError);
     EXPECT_FALSE(d.isOpen());
+}
+
+// A full disk is reported as such, and a transaction it stops leaves nothing.
+TEST(DatabaseTest, AFullDiskIsTheErrorReportedAndNothingIsKept)
+{
+    TestDatabase db;
+    db.exec({"CREATE TABLE T (A VARCHAR2(4000))"});
+    auto& connection = db.connection();
+    // The file may grow by a few pages only: a full disk as the engine sees it.
+    ASSERT_EQ(sqlite3_exec(connection.handle(), "PRAGMA max_page_count = 8", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        connection.transaction([&] {
+            for (int i = 0; i < 100; ++i)
+                connection.execute(QStringLiteral("INSERT INTO T VALUES (RPAD('x', 3000, 'x'))"), {});
+        });
+        ADD_FAILURE() << "the transaction went through";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01653:"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("full"))) << qPrintable(e.message());
+    }
+    EXPECT_EQ(connection.queryValue(QStringLiteral("SELECT COUNT(*) FROM T")).toInt64(), 0);
+}
+
+// Eight sessions read while a ninth writes, each on its own connection: no
+// statement fails, every reader sees whole transactions only, no row is
+// lost and the file stays sound.
+TEST(DatabaseTest, EightReadersAndAWriterShareOneFile)
+{
+    TestDatabase db;
+    db.exec({"CREATE TABLE LOTE (ID NUMBER PRIMARY KEY, PESO NUMBER)"});
+    constexpr int kTransactions = 150;
+    constexpr int kRowsEach = 4;
+    using tavro::db::sqlite::EmbeddedConnection;
+    auto connect = [&] {
+        EmbeddedConnection::Options o;
+        o.path = db.path();
+        o.user = QStringLiteral("tester");
+        return EmbeddedConnection::open(o);
+    };
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 8; ++r) {
+        readers.emplace_back([&] {
+            try {
+                auto c = connect();
+                qint64 seen = 0;
+                while (writing.load()) {
+                    const qint64 rows = c->queryValue(QStringLiteral("SELECT COUNT(*) FROM LOTE")).toInt64();
+                    // A reader sees whole transactions, never fewer rows than before.
+                    if (rows % kRowsEach != 0 || rows < seen)
+                        ++torn;
+                    seen = rows;
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    }
+    try {
+        auto writer = connect();
+        for (int t = 0; t < kTransactions; ++t) {
+            writer->transaction([&] {
+                for (int i = 0; i < kRowsEach; ++i) {
+                    writer->execute(QStringLiteral("INSERT INTO LOTE VALUES (:id, 1.5)"),
+                                    {{QStringLiteral("id"), tavro::db::Variant::fromDouble(t * kRowsEach + i)}});
+                }
+            });
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    writing = false;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    auto check = connect();
+    EXPECT_EQ(check->queryValue(QStringLiteral("SELECT COUNT(*) FROM LOTE")).toInt64(), kTransactions * kRowsEach);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check->handle(), "PRAGMA integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
 }
 
 // What is not a database is refused untouched; a file the user may not

@@ -634,6 +634,8 @@ QString EmbeddedConnection::oracleMessage(int code, const QString& message)
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified "
                               "(outra sessão está gravando no banco de dados; tente novamente em instantes)");
+    if (code == SQLITE_FULL)
+        return QStringLiteral("ORA-01653: unable to extend table (%1)").arg(message);
     if (code == SQLITE_READONLY)
         return QStringLiteral("ORA-16000: database open for read-only access");
     if (code == SQLITE_INTERRUPT)
@@ -901,12 +903,17 @@ void EmbeddedConnection::transaction(const std::function<void()>& work)
     try {
         work();
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     if (int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throwLastError(rc);
+        // The commit's own error, not the rollback's (which finds no
+        // transaction when the engine already undid it, on a full disk).
+        const QString message = oracleMessage(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw DatabaseError(message);
     }
 }
 
