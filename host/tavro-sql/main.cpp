@@ -280,12 +280,17 @@ int main(int argc, char** argv)
         statements = splitSqlScript(QString::fromUtf8(in.readAll()));
     }
 
+    std::unique_ptr<EmbeddedConnection> connection;
     try {
         EmbeddedConnection::Options options;
         options.path = database;
         options.user = user;
         options.create = create;
-        std::unique_ptr<EmbeddedConnection> connection = EmbeddedConnection::open(options);
+        connection = EmbeddedConnection::open(options);
+        // A session of its own, as a server's SQL tool: work stands until
+        // COMMIT or ROLLBACK, and what stands at the end is committed, also
+        // when a failing statement stops the script (it undid only itself).
+        connection->setAutoCommit(false);
         bool printedResult = false;
         for (const ScriptStatement& s : statements) {
             try {
@@ -313,9 +318,16 @@ int main(int argc, char** argv)
                 throw Error(QStringLiteral("line %1: %2").arg(s.line).arg(e.message()));
             }
         }
+        connection->commit();
     } catch (const Error& e) {
         std::fflush(stdout);
         std::cerr << e.message().toStdString() << '\n';
+        try {
+            if (connection)
+                connection->commit();
+        } catch (const Error& failed) {
+            std::cerr << failed.message().toStdString() << '\n';
+        }
         return 1;
     }
     return 0;

@@ -85,6 +85,33 @@ TEST_F(TavroSqlTest, FirstFailureStopsWithItsMessage)
     EXPECT_EQ(count.out, QStringLiteral("N\r\n0\r\n"));
 }
 
+// Work stands until COMMIT or ROLLBACK, as in a server's SQL tool: ROLLBACK
+// undoes what was not committed, at top level and in a block; a failing
+// statement undoes only itself; DDL commits; what stands at the end is kept.
+TEST_F(TavroSqlTest, TransactionsAsOnTheServer)
+{
+    const QString script = file(QStringLiteral("t.sql"),
+        "CREATE TABLE TAVRO.T (A NUMBER PRIMARY KEY);\n"
+        "INSERT INTO TAVRO.T VALUES (1);\n"
+        "COMMIT;\n"
+        "INSERT INTO TAVRO.T VALUES (2);\n"
+        "ROLLBACK;\n"
+        "INSERT INTO TAVRO.T VALUES (3);\n"
+        "BEGIN INSERT INTO TAVRO.T VALUES (4); ROLLBACK; INSERT INTO TAVRO.T VALUES (5); END;\n/\n"
+        "INSERT INTO TAVRO.T VALUES (6);\n"
+        "CREATE TABLE TAVRO.U (B NUMBER);\n"
+        "ROLLBACK;\n"
+        "INSERT INTO TAVRO.T VALUES (7);\n"
+        "INSERT INTO TAVRO.T SELECT 8 FROM DUAL UNION ALL SELECT 1 FROM DUAL;\n");
+    const ToolRun r = tavroSql({db(), QStringLiteral("--create"), script});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ORA-00001"))) << qPrintable(r.err);
+    // 2 and 4 were rolled back (4 with 3, which came before it in the same
+    // transaction); 6 was committed by the DDL; the failing insert left no 8.
+    const ToolRun rows = tavroSql({db(), QStringLiteral("-e"), QStringLiteral("SELECT A FROM TAVRO.T ORDER BY A")});
+    EXPECT_EQ(rows.out, QStringLiteral("A\r\n1\r\n5\r\n6\r\n7\r\n"));
+}
+
 TEST_F(TavroSqlTest, MissingDatabaseWithoutCreateIsAnError)
 {
     const ToolRun r = tavroSql({dir.filePath(QStringLiteral("none.db")), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")});

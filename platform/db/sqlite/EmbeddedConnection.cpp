@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tavro::db::sqlite {
 
 namespace {
@@ -767,6 +769,8 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
         ~Release() { p.inUse = false; }
     } release{*prepared};
 
+    if (!m_autoCommit)
+        return executeInTransaction(*prepared, params);
     // Sessions commit each statement (the suite's AUTOCOMMIT pass-through):
     // a COMMIT or ROLLBACK on its own has nothing left to act on.
     const bool block = prepared->translation.steps.size() > 1;
@@ -786,6 +790,51 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
     }
 }
 
+void EmbeddedConnection::exec(const char* sql)
+{
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throwLastError(rc);
+}
+
+void EmbeddedConnection::commit()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        exec("COMMIT");
+}
+
+qint64 EmbeddedConnection::executeInTransaction(PreparedStatement& prepared, const ParamValues& params)
+{
+    const std::vector<TranslatedStep>& steps = prepared.translation.steps;
+    if (steps.size() == 1
+        && (steps[0].kind == TranslatedStep::Kind::Commit || steps[0].kind == TranslatedStep::Kind::Rollback)) {
+        if (!sqlite3_get_autocommit(m_db))
+            exec(steps[0].kind == TranslatedStep::Kind::Commit ? "COMMIT" : "ROLLBACK");
+        return 0;
+    }
+    const bool ddl = std::any_of(steps.begin(), steps.end(), [](const TranslatedStep& step) {
+        return step.kind == TranslatedStep::Kind::Sql && isSchemaChange(step.sql);
+    });
+    if (ddl)
+        commit();
+    if (sqlite3_get_autocommit(m_db))
+        exec("BEGIN");
+    exec("SAVEPOINT ora_statement");
+    qint64 changed = 0;
+    try {
+        changed = runSteps(prepared, params, true);
+        exec("RELEASE ora_statement");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqlite3_exec(m_db, "ROLLBACK TO ora_statement", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE ora_statement", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    if (ddl)
+        commit();
+    return changed;
+}
+
 qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValues& params, bool inBlock)
 {
     qint64 changed = 0;
@@ -797,6 +846,13 @@ qint64 EmbeddedConnection::runSteps(PreparedStatement& prepared, const ParamValu
             break;
         case TranslatedStep::Kind::Commit:
         case TranslatedStep::Kind::Rollback: {
+            if (!m_autoCommit) {
+                // The whole transaction, then a new one for the rest of the block.
+                exec(step.kind == TranslatedStep::Kind::Commit ? "COMMIT" : "ROLLBACK");
+                exec("BEGIN");
+                exec("SAVEPOINT ora_statement");
+                break;
+            }
             if (!inBlock)
                 break;
             const char* sql = step.kind == TranslatedStep::Kind::Commit ? "RELEASE ora_block; SAVEPOINT ora_block"

@@ -62,6 +62,14 @@ public:
     void transaction(const std::function<void()>& work);
     bool inTransaction() const;
 
+    // On (the default, the suite's pass-through) each statement commits on its
+    // own. Off, as a session of an Oracle tool: statements join one
+    // transaction until COMMIT or ROLLBACK, a failing statement undoes only
+    // itself, and DDL commits before and after.
+    void setAutoCommit(bool on) { m_autoCommit = on; }
+    // Commits the open transaction, if any.
+    void commit();
+
     // First column of the first row, or Null; for routines and tools.
     Variant queryValue(const QString& sql, const ParamValues& params = {});
 
@@ -79,6 +87,8 @@ private:
     std::shared_ptr<PreparedStatement> prepare(const QString& sql);
     std::shared_ptr<PreparedStatement> compile(const QString& sql);
     qint64 runSteps(PreparedStatement& prepared, const ParamValues& params, bool inBlock);
+    qint64 executeInTransaction(PreparedStatement& prepared, const ParamValues& params);
+    void exec(const char* sql);
     static void bindStep(sqlite3_stmt* stmt, const QStringList& names, const ParamValues& params);
     void throwLastError(int code);
     void afterSchemaChange();
@@ -93,6 +103,7 @@ private:
     QHash<QString, std::shared_ptr<PreparedStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first
     quint64 m_registryGeneration = 0;
+    bool m_autoCommit = true;
 };
 
 // Opens an embedded session from a "NAME=VALUE" list: "SERVER NAME" is the
