@@ -395,6 +395,7 @@ public:
     {
         if (m_done)
             return false;
+        m_connection.clearInterrupt();
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -501,6 +502,8 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     }
     std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, options.path, options.user));
     sqlite3_busy_timeout(db, 10000);
+    // Often enough for a cancel to land within milliseconds, rarely enough to cost nothing.
+    sqlite3_progress_handler(db, 1000, &EmbeddedConnection::progressCallback, connection.get());
     sqlite3_extended_result_codes(db, 0);
     setOracleLikeBehaviour(db);
     registerOracleFunctions(db, &connection->m_state);
@@ -514,6 +517,16 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     createDictionaryViews(db);
     return connection;
+}
+
+int EmbeddedConnection::progressCallback(void* self)
+{
+    return static_cast<EmbeddedConnection*>(self)->m_interrupted.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void EmbeddedConnection::interrupt()
+{
+    m_interrupted.store(true, std::memory_order_relaxed);
 }
 
 EmbeddedConnection::~EmbeddedConnection()
@@ -675,6 +688,7 @@ void EmbeddedConnection::bindStep(sqlite3_stmt* stmt, const QStringList& names, 
 
 std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql, const ParamValues& params)
 {
+    clearInterrupt();
     std::shared_ptr<PreparedStatement> prepared = prepare(sql);
     if (!prepared->isQuery())
         throw DatabaseError(QStringLiteral("Error creating cursor handle"));
@@ -687,6 +701,7 @@ std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql
 
 qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params)
 {
+    clearInterrupt();
     std::shared_ptr<PreparedStatement> prepared = prepare(sql);
     prepared->inUse = true;
     struct Release {
@@ -707,6 +722,7 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
         sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
         return changed;
     } catch (...) {
+        clearInterrupt(); // the undo must run to its end
         sqlite3_exec(m_db, "ROLLBACK TO ora_block", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
         throw;
