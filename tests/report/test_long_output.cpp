@@ -1,0 +1,73 @@
+// A long report written to a file shows the progress box; cancelling it
+// there leaves no file, neither the one asked for nor a temporary one.
+
+#include "ReportTestSupport.h"
+#include "tests/forms/FormsTestSupport.h"
+
+#include "platform/report/PdfRenderer.h"
+#include "platform/types/Errors.h"
+#include "platform/ui/ProgressBox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace reporttest;
+
+namespace {
+
+TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
+{
+    BrazilianFormats formats;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ItemTable table; // the connection
+    // One item again and again: pages for hours.
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.sql().add(QStringLiteral(
+        "WITH SEQ (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM SEQ WHERE I < 4000000000) "
+        "SELECT I AS SEQ, TO_DATE('01/03/2026', 'DD/MM/YYYY') AS DATA, 1 AS FAMILIA, 'TRASEIRO' AS DESCRICAO_FAMILIA, "
+        "101 AS PRODUTO, 'Produto 101' AS DESCRICAO, 1 AS QUANTIDADE, 1.5 AS PESO FROM SEQ"));
+    query.setFieldKind(QStringLiteral("DATA"), db::FieldKind::DateTime);
+    query.open();
+    Report report;
+    buildItemReport(report, query);
+
+    ui::enableProgressBoxes(true);
+    struct Off {
+        ~Off() { ui::enableProgressBoxes(false); }
+    } off;
+    QWidget window;
+    window.resize(600, 400);
+    showActive(&window);
+    QStringList texts;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* box = qobject_cast<ui::ProgressBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>())
+            texts << label->text();
+        box->grab().save(QDir(scratchDir()).filePath(QStringLiteral("long-pdf-box.png")));
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+    });
+
+    const QString file = dir.filePath(QStringLiteral("Report.pdf"));
+    int pages = 0;
+    {
+        ui::ForegroundProgress progress(&window, QStringLiteral("Gerando relatório…"), report.documentTitle());
+        EXPECT_THROW(exportPdf(report, file,
+                               [&](int page) {
+                                   pages = page;
+                                   progress.step(QStringLiteral("Página %1").arg(page));
+                               }),
+                     db::Abort);
+    }
+    EXPECT_EQ(watcher.count(), 1);
+    EXPECT_GT(pages, 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Gerando relatório…"))) << texts.join(u'/').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("ReportTeste")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
