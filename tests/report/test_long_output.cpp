@@ -4,7 +4,9 @@
 #include "ReportTestSupport.h"
 #include "tests/forms/FormsTestSupport.h"
 
+#include "forms/U_Preview.h"
 #include "platform/report/PdfRenderer.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/types/Errors.h"
 #include "platform/ui/ProgressBox.h"
 
@@ -16,14 +18,9 @@ using namespace reporttest;
 
 namespace {
 
-TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
+// One item again and again: pages for hours.
+void openEndless(db::Query& query)
 {
-    BrazilianFormats formats;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ItemTable table; // the connection
-    // One item again and again: pages for hours.
-    db::Query query;
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.sql().add(QStringLiteral(
         "WITH SEQ (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM SEQ WHERE I < 4000000000) "
@@ -31,13 +28,26 @@ TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
         "101 AS PRODUTO, 'Produto 101' AS DESCRICAO, 1 AS QUANTIDADE, 1.5 AS PESO FROM SEQ"));
     query.setFieldKind(QStringLiteral("DATA"), db::FieldKind::DateTime);
     query.open();
+}
+
+// The boxes shown while the test lives.
+struct ProgressBoxesOn {
+    ProgressBoxesOn() { ui::enableProgressBoxes(true); }
+    ~ProgressBoxesOn() { ui::enableProgressBoxes(false); }
+};
+
+TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
+{
+    BrazilianFormats formats;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ItemTable table; // the connection
+    db::Query query;
+    openEndless(query);
     Report report;
     buildItemReport(report, query);
 
-    ui::enableProgressBoxes(true);
-    struct Off {
-        ~Off() { ui::enableProgressBoxes(false); }
-    } off;
+    const ProgressBoxesOn boxes;
     QWidget window;
     window.resize(600, 400);
     showActive(&window);
@@ -68,6 +78,31 @@ TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
     EXPECT_TRUE(texts.contains(QStringLiteral("ReportTeste")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Cancelling the fill of the preview closes it: there is nothing to show.
+TEST(LongOutput, ACancelledFillClosesThePreview)
+{
+    BrazilianFormats formats;
+    ItemTable table; // the connection
+    db::Query query;
+    openEndless(query);
+    Report report;
+    buildItemReport(report, query);
+    const ProgressBoxesOn boxes;
+
+    int seen = 0;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* box = qobject_cast<ui::ProgressBox*>(modal)) {
+            ++seen;
+            QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        }
+    });
+    TF_Preview preview;
+    preview.Execute(&report); // returns once the preview has closed
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_EQ(preview.ppViewer1->pageCount(), 0);
 }
 
 } // namespace

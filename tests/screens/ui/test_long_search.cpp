@@ -177,4 +177,17 @@ TEST_F(LongSearch, ASlowSearchIsCancelledFromItsBoxAndTheScreenSearchesAgain)
     }
 }
 
+// Off the window's thread a database error still reaches the error handling.
+TEST_F(LongSearch, ADatabaseErrorStillReachesTheErrorHandling)
+{
+    showProduction();
+    ASSERT_TRUE(screen->Q_Producao->isActive());
+    plant.exec(QStringLiteral("DROP VIEW TAVRO.EMPRESAS_PERMITIDAS"));
+    ModalWatcher watcher;
+    search();
+    ASSERT_EQ(watcher.messages().size(), 1);
+    EXPECT_TRUE(watcher.messages().first().startsWith(QStringLiteral("ORA-"))) << watcher.messages().first().toStdString();
+    EXPECT_FALSE(screen->Q_Producao->isActive());
+}
+
 } // namespace
