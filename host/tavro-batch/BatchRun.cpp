@@ -106,8 +106,6 @@ int runBatch(const BatchOptions& options)
         // only that one runs.
         std::optional<Screen::AutoSearchSuspended> filling(std::in_place);
         session = std::make_unique<ScreenSession>(login);
-        // Nobody is in front of the screen: no progress boxes.
-        ui::enableProgressBoxes(false);
         if (options.progress)
             db::setLongWorkWaiter(waitOnTerminal);
         // The whole sequence runs as a user would go through it, whatever the
