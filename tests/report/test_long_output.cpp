@@ -18,36 +18,34 @@ using namespace reporttest;
 
 namespace {
 
-// One item again and again: pages for hours.
-void openEndless(db::Query& query)
-{
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.sql().add(QStringLiteral(
-        "WITH SEQ (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM SEQ WHERE I < 4000000000) "
-        "SELECT I AS SEQ, TO_DATE('01/03/2026', 'DD/MM/YYYY') AS DATA, 1 AS FAMILIA, 'TRASEIRO' AS DESCRICAO_FAMILIA, "
-        "101 AS PRODUTO, 'Produto 101' AS DESCRICAO, 1 AS QUANTIDADE, 1.5 AS PESO FROM SEQ"));
-    query.setFieldKind(QStringLiteral("DATA"), db::FieldKind::DateTime);
-    query.open();
-}
+// A report of one item again and again: pages for hours.
+class LongOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.sql().add(QStringLiteral(
+            "WITH SEQ (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM SEQ WHERE I < 4000000000) "
+            "SELECT I AS SEQ, TO_DATE('01/03/2026', 'DD/MM/YYYY') AS DATA, 1 AS FAMILIA, "
+            "'TRASEIRO' AS DESCRICAO_FAMILIA, 101 AS PRODUTO, 'Produto 101' AS DESCRICAO, 1 AS QUANTIDADE, "
+            "1.5 AS PESO FROM SEQ"));
+        query.setFieldKind(QStringLiteral("DATA"), db::FieldKind::DateTime);
+        query.open();
+        buildItemReport(report, query);
+        ui::enableProgressBoxes(true);
+    }
+    void TearDown() override { ui::enableProgressBoxes(false); }
 
-// The boxes shown while the test lives.
-struct ProgressBoxesOn {
-    ProgressBoxesOn() { ui::enableProgressBoxes(true); }
-    ~ProgressBoxesOn() { ui::enableProgressBoxes(false); }
-};
-
-TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
-{
     BrazilianFormats formats;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     ItemTable table; // the connection
     db::Query query;
-    openEndless(query);
     Report report;
-    buildItemReport(report, query);
+};
 
-    const ProgressBoxesOn boxes;
+TEST_F(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     QWidget window;
     window.resize(600, 400);
     showActive(&window);
@@ -81,16 +79,8 @@ TEST(LongOutput, APdfCancelledFromTheProgressBoxLeavesNoFile)
 }
 
 // Cancelling the fill of the preview closes it: there is nothing to show.
-TEST(LongOutput, ACancelledFillClosesThePreview)
+TEST_F(LongOutput, ACancelledFillClosesThePreview)
 {
-    BrazilianFormats formats;
-    ItemTable table; // the connection
-    db::Query query;
-    openEndless(query);
-    Report report;
-    buildItemReport(report, query);
-    const ProgressBoxesOn boxes;
-
     int seen = 0;
     ModalWatcher watcher([&](QWidget* modal) {
         if (auto* box = qobject_cast<ui::ProgressBox*>(modal)) {
