@@ -40,8 +40,11 @@ void waitOnTerminal(db::LongWork& work)
                       .arg(clock.elapsed() / 1000),
                   now);
     };
-    while (!work.waitFinished(std::chrono::milliseconds(100)))
-        show(false);
+    // Quick searches get their one final line only.
+    if (!work.waitFinished(ui::kProgressMoment)) {
+        while (!work.waitFinished(std::chrono::milliseconds(100)))
+            show(false);
+    }
     show(true);
 }
 
