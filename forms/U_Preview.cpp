@@ -6,6 +6,7 @@
 #include "platform/report/PdfRenderer.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/ReportViewer.h"
+#include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ScopedShortcuts.h"
@@ -318,8 +319,15 @@ void TF_Preview::NumEdit1Enter()
 {
     if (Executed)
         return;
-    if (m_report)
-        ppViewer1->generate();
+    if (m_report) {
+        try {
+            ppViewer1->generate();
+        } catch (const tavro::db::Abort&) {
+            // Filling cancelled from the progress box: nothing to preview.
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            throw;
+        }
+    }
     Executed = true;
 }
 

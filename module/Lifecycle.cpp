@@ -16,6 +16,7 @@
 #include "platform/types/Errors.h"
 #include "platform/types/FormatSettings.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/ProgressBox.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ void startUp()
     // Until DBSync installs Translate, failures of the windows' handlers are
     // shown in the platform's message box.
     tavro::ui::setExceptionHandler({});
+    // Long searches and reports keep the windows alive and can be cancelled.
+    tavro::ui::enableProgressBoxes(true);
     g_application->createForm(F_PesquisaGlobal);
     g_application->createForm(F_PesquisaGlobal2);
     g_application->createForm(F_PesquisaGlobal5);
@@ -127,6 +130,7 @@ void shutDown()
     ModuleApplication* app = g_application;
     g_application = nullptr;
     tavro::ui::setExceptionHandler({});
+    tavro::ui::enableProgressBoxes(false);
     F_PesquisaGlobal = nullptr;
     F_PesquisaGlobal2 = nullptr;
     F_PesquisaGlobal5 = nullptr;

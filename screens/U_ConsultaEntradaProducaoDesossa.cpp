@@ -272,6 +272,10 @@ TF_ConsultaEntradaProducaoDesossa::TF_ConsultaEntradaProducaoDesossa(QWidget* pa
     buildFilterPanel();
     buildTabs();
     buildReports();
+    // The lists' long opens are shown under their tab's name.
+    for (int t = TabEntrada; t <= TabReimpressao; ++t)
+        resultQuery(t)->setProgressSubject(pgCtrl->tabText(t));
+    Q_ItensProduzidos->setProgressSubject(pgCtrl->tabText(TabOrdens));
 
     QBoxLayout* layout = formLayout();
     for (int i = 0; i < layout->count(); ++i) {
@@ -727,7 +731,14 @@ void TF_ConsultaEntradaProducaoDesossa::B_LocalizaClick()
         refuse(QStringLiteral("Data inicial não pode ser maior que a final !"));
 
     const int tab = pgCtrl->currentIndex();
-    const bool hasRows = resultQuery(tab) ? refreshResultTab(tab) : false;
+    bool hasRows = false;
+    try {
+        hasRows = resultQuery(tab) ? refreshResultTab(tab) : false;
+    } catch (const tavro::db::Abort&) {
+        // Cancelled by the user: the list stays closed, nothing to print.
+        b_imprime->setEnabled(false);
+        throw;
+    }
     b_imprime->setEnabled(hasRows);
     rememberFilters();
 

@@ -36,6 +36,15 @@ inline constexpr int kHiddenCompany = 4;      // the demo user may not see it
 // A location id that lots and weighings carry but LOCAL_PRODUCAO lacks.
 inline constexpr int kOrphanLocation = 99;
 
+// How far a generation got, told after each generated day.
+struct PlantProgress {
+    int percent = 0;        // of the period's days
+    QString month;          // "11/2026", being generated
+    qint64 rowsWritten = 0; // in every table
+    QString table;          // the table with the most rows so far
+    qint64 tableRows = 0;
+};
+
 struct PlantOptions {
     quint64 seed = 1;
     // About `scale` months from `start`, with the daily volume multiplied by
@@ -45,6 +54,8 @@ struct PlantOptions {
     QString demoUser = defaultDemoUser();
     // Told after each generated month ("11/2026"); may be empty.
     std::function<void(const QString&)> progress;
+    // Told after each generated day; may be empty.
+    std::function<void(const PlantProgress&)> dayProgress;
 };
 
 // The demo plant a host makes on its first run: a month of a mid-sized

@@ -42,6 +42,7 @@ class Insert {
 public:
     Insert(EmbeddedConnection& connection, const char* table, std::initializer_list<const char*> columns)
         : m_connection(connection)
+        , m_table(QString::fromLatin1(table))
     {
         QStringList names;
         QStringList binds;
@@ -62,10 +63,16 @@ public:
         for (ParamValue& param : m_params)
             param.value = *value++;
         m_connection.execute(m_sql, m_params);
+        ++m_rows;
     }
+
+    const QString& table() const { return m_table; }
+    qint64 rows() const { return m_rows; }
 
 private:
     EmbeddedConnection& m_connection;
+    QString m_table;
+    qint64 m_rows = 0;
     QString m_sql;
     ParamValues m_params;
 };
@@ -486,8 +493,11 @@ public:
         for (; month <= m_period.last; month = month.addMonths(1)) {
             m_connection.transaction([&] {
                 for (QDate day = qMax(month, m_period.first); day <= m_period.last && day.month() == month.month();
-                     day = day.addDays(1))
+                     day = day.addDays(1)) {
                     generateDay(day);
+                    if (m_options.dayProgress)
+                        m_options.dayProgress(progressAfter(day));
+                }
                 monthlyInconsistencies(month);
             });
             if (m_options.progress)
@@ -497,6 +507,30 @@ public:
     }
 
 private:
+    PlantProgress progressAfter(QDate day) const
+    {
+        PlantProgress p;
+        const qint64 days = m_period.first.daysTo(m_period.last) + 1;
+        p.percent = static_cast<int>(100 * (m_period.first.daysTo(day) + 1) / std::max<qint64>(1, days));
+        p.month = day.toString(QStringLiteral("MM/yyyy"));
+        for (const Insert* insert : inserts()) {
+            p.rowsWritten += insert->rows();
+            if (insert->rows() > p.tableRows) {
+                p.table = insert->table();
+                p.tableRows = insert->rows();
+            }
+        }
+        return p;
+    }
+
+    std::array<const Insert*, 25> inserts() const
+    {
+        return {&insEmpresa, &insUsuario, &insUsuarioEmpresa, &insAlmoxarifado, &insTipoMov, &insMaterial,
+                &insFamilia, &insGrupo, &insLinha, &insLocal, &insUsuarioLinha, &insParametros,
+                &insParametroLote, &insProduto, &insTabela, &insItem, &insOrdem, &insLote, &insEstorno,
+                &insInventario, &insPesagemProduto, &insCusto, &insPesagem, &insMovimento, &insInconsistencia};
+    }
+
     // ------------------------------------------------------------ reference
 
     void referenceData()

@@ -42,6 +42,7 @@ QList<QCommandLineOption> optionList()
         {QStringLiteral("grid-png"), QStringLiteral("Write a picture of the screen after the search."), QStringLiteral("FILE")},
         {QStringLiteral("pdf"), QStringLiteral("Print the tab's report into a PDF file."), QStringLiteral("FILE")},
         {QStringLiteral("archive"), QStringLiteral("Print the tab's report into a page archive."), QStringLiteral("FILE")},
+        {QStringLiteral("progress"), QStringLiteral("Tell how far long searches got, on standard error.")},
     };
 }
 
@@ -137,6 +138,7 @@ BatchOptions parseBatchOptions(const QStringList& arguments)
         o.format = format.at(0);
     }
     o.perWeighing = parser.isSet(QStringLiteral("per-weighing"));
+    o.progress = parser.isSet(QStringLiteral("progress"));
 
     if (parser.isSet(QStringLiteral("order"))) {
         bool ok = false;

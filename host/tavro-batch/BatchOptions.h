@@ -37,6 +37,8 @@ struct BatchOptions {
     // instead of being shown (entry to reprint tabs only).
     QString pdfFile;
     QString archiveFile;
+
+    bool progress = false; // long searches and reports told on standard error
 };
 
 // A command line that cannot be run; the text says why.

@@ -1,15 +1,19 @@
 #include "host/tavro-batch/BatchRun.h"
 
 #include "host/common/HostSession.h"
+#include "host/common/ProgressLine.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/ScreenSession.h"
+#include "platform/db/LongWork.h"
 #include "platform/db/Query.h"
 #include "platform/export/CsvWriter.h"
 #include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
+#include "platform/ui/ProgressBox.h"
 #include "screens/U_ConsultaEntradaProducaoDesossa.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -22,6 +26,27 @@ namespace tavro::batch {
 namespace {
 
 using Screen = TF_ConsultaEntradaProducaoDesossa;
+
+// Long searches told on standard error (--progress); without it they run
+// as before, on the thread that asked.
+void waitOnTerminal(db::LongWork& work)
+{
+    host::ProgressLine line(true);
+    QElapsedTimer clock;
+    clock.start();
+    auto show = [&](bool now) {
+        line.show(QStringLiteral("tavro-batch: %1 %2: %3, %4 s")
+                      .arg(work.what(), work.subject(), ui::ProgressBox::rowsText(work.rows()))
+                      .arg(clock.elapsed() / 1000),
+                  now);
+    };
+    // Quick searches get their one final line only.
+    if (!work.waitFinished(ui::kProgressMoment)) {
+        while (!work.waitFinished(std::chrono::milliseconds(100)))
+            show(false);
+    }
+    show(true);
+}
 
 void say(const QString& text)
 {
@@ -84,6 +109,8 @@ int runBatch(const BatchOptions& options)
         // only that one runs.
         std::optional<Screen::AutoSearchSuspended> filling(std::in_place);
         session = std::make_unique<ScreenSession>(login);
+        if (options.progress)
+            db::setLongWorkWaiter(waitOnTerminal);
         // The whole sequence runs as a user would go through it, whatever the
         // screen objects to on the way; nothing is written after an objection.
         Screen& screen = session->screen();

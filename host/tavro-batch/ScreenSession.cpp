@@ -14,6 +14,7 @@
 #include "platform/ui/GridExport.h"
 #include "platform/ui/LookupComboBox.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ProgressBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
 #include "screens/LastSearchFilters.h"
@@ -55,6 +56,9 @@ ScreenSession::ScreenSession(const Login& login)
         // Linked in rather than loaded: start-up and shut-down are ours to run.
         module::startUp();
         m_started = true;
+        // Nobody is in front of the screen: long work runs without a box
+        // (one would count as an unexpected window).
+        ui::enableProgressBoxes(false);
         module::dbSync(nullptr, m_database->session(), nullptr);
         // Failures of the screen's handlers, which the module would show in
         // its error dialog.

@@ -14,6 +14,7 @@
 // the setting database/user (DEMO when unset) unless --demo-user names one.
 
 #include "host/common/HostSession.h"
+#include "host/common/ProgressLine.h"
 #include "host/plantdb/PlantDb.h"
 
 #include "platform/db/sqlite/EmbeddedConnection.h"
@@ -127,10 +128,20 @@ int main(int argc, char* argv[])
         {
             auto connection = db::sqlite::EmbeddedConnection::open({path, options.demoUser, true, false});
             if (command == u"create") {
-                options.progress = [](const QString& month) {
-                    std::fprintf(stderr, "tavro-plantdb: %s generated\n", qPrintable(month));
-                };
+                // On a terminal only: one line, rewritten as the days go by.
+                host::ProgressLine line;
+                if (line.isEnabled()) {
+                    options.dayProgress = [&line](const plantdb::PlantProgress& p) {
+                        line.show(QStringLiteral("tavro-plantdb: %1% (%2), %3 linhas gravadas; %4: %5")
+                                      .arg(p.percent)
+                                      .arg(p.month, host::ProgressLine::count(p.rowsWritten), p.table,
+                                           host::ProgressLine::count(p.tableRows))
+                                      + (p.percent == 100 ? QStringLiteral("; criando índices…") : QString()),
+                                  p.percent == 100);
+                    };
+                }
                 plantdb::createSamplePlant(*connection, options);
+                line.show(QStringLiteral("tavro-plantdb: 100%, dados, índices e estatísticas gravados"), true);
             } else {
                 plantdb::createSchema(*connection);
                 if (command == u"fixture")

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -26,6 +28,43 @@ namespace {
 
 // The sample plant's demo user, who sees what the demo screens show.
 constexpr const char* kDefaultUser = "DEMO";
+
+// Ctrl-C stops the statement running and ends the program as the shell's own
+// interrupted commands end; a second Ctrl-C kills it outright.
+volatile std::sig_atomic_t g_interrupted = 0;
+std::atomic<BackendConnection*> g_connection{nullptr};
+static_assert(std::atomic<BackendConnection*>::is_always_lock_free);
+constexpr int kInterruptedStatus = 128 + SIGINT;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+    // Only an atomic store happens inside: safe in a signal handler.
+    if (BackendConnection* connection = g_connection.load())
+        connection->interrupt();
+}
+
+void catchInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    // Started with it blocked, a Ctrl-C that came early is delivered now.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
+
+class Interrupted : public std::exception {};
+
+void checkInterrupted()
+{
+    if (g_interrupted)
+        throw Interrupted();
+}
 
 const char* kUsage =
     "usage: tavro-sql DATABASE [--create] [--user NAME] [--bind NAME=TEXT]...\n"
@@ -148,6 +187,7 @@ void readResult(BackendCursor& cursor, ResultText& out)
         header.append(csvField(cursor.column(i).name));
     out.append(header.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
     while (cursor.next()) {
+        checkInterrupted();
         QStringList row;
         for (int i = 0; i < cursor.columnCount(); ++i)
             row.append(csvField(cellText(cursor, i)));
@@ -218,6 +258,7 @@ ParamValue parseBind(const QString& arg, const QString& kind)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    catchInterrupt();
     tavro::plantdb::registerEmbeddedPlant();
     const QStringList args = app.arguments().mid(1);
 
@@ -287,13 +328,20 @@ int main(int argc, char** argv)
         options.user = user;
         options.create = create;
         connection = EmbeddedConnection::open(options);
+        g_connection = connection.get();
+        // Forgotten before the connection goes, on every way out.
+        struct Forget {
+            ~Forget() { g_connection = nullptr; }
+        } forget;
         // A session of its own, as a server's SQL tool: work stands until
         // COMMIT or ROLLBACK, and what stands at the end is committed, also
         // when a failing statement stops the script (it undid only itself).
+        // An interrupted run commits nothing more: its session just ends.
         connection->setAutoCommit(false);
         bool printedResult = false;
         for (const ScriptStatement& s : statements) {
             try {
+                checkInterrupted();
                 if (connection->returnsRows(s.text)) {
                     ResultText result;
                     {
@@ -312,13 +360,20 @@ int main(int argc, char** argv)
                         std::cerr << report.toStdString() << '\n';
                 }
             } catch (const Error& e) {
+                // The failure of an interrupted statement is the interrupt.
+                checkInterrupted();
                 // A script's statement is named by the line it starts on.
                 if (haveStatement)
                     throw;
                 throw Error(QStringLiteral("line %1: %2").arg(s.line).arg(e.message()));
             }
         }
+        checkInterrupted();
         connection->commit();
+    } catch (const Interrupted&) {
+        std::fflush(stdout);
+        std::cerr << "tavro-sql: instrução cancelada pelo usuário (Ctrl-C).\n";
+        return kInterruptedStatus;
     } catch (const Error& e) {
         std::fflush(stdout);
         std::cerr << e.message().toStdString() << '\n';

@@ -61,6 +61,14 @@ public:
     virtual qint64 execute(const QString& sql, const ParamValues& params) = 0;
     virtual QString user() const = 0;
     virtual QString describe() const = 0; // for diagnostics: what this session is connected to
+
+    // Stops the statement running on this session (an open, a fetch or an
+    // execute) at its next chance; the call that runs it then throws. Safe to
+    // call from any thread, while another thread runs the statement; calls
+    // that start afterwards are not affected, and the session stays usable.
+    // A statement interrupted this way has written nothing. The default does
+    // nothing: the statement then runs to its end.
+    virtual void interrupt() {}
 };
 
 // One kind of server sessions can be opened on. A program registers the

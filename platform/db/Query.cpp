@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LongWork.h"
 #include "platform/db/Session.h"
 #include "platform/types/Errors.h"
 #include "platform/types/FormatSettings.h"
@@ -152,32 +153,24 @@ void Query::open()
     if (m_active)
         return;
     Database& db = database();
+    db.session()->checkAvailable();
     const QString text = m_sql.text();
     const ParamValues params = boundParams();
+    if (!m_progressSubject.isEmpty() && !m_uniDirectional && hasLongWorkWaiter()) {
+        openInBackground(db, text, params);
+        return;
+    }
     std::unique_ptr<BackendCursor> cursor = db.session()->backend().openCursor(text, params);
 
     m_cursor = std::move(cursor);
     m_openedOn = &db;
     db.registerDataset(this);
-    m_fields.clear();
-    m_fieldIndex.clear();
-    const int columns = m_cursor->columnCount();
-    for (int i = 0; i < columns; ++i) {
-        const ColumnInfo& info = m_cursor->column(i);
-        FieldKind kind = m_declaredKinds.value(info.name.toUpper(), info.kind);
-        m_fields.emplace_back(this, i, info.name, kind);
-        m_fieldIndex.insert(info.name.toUpper(), i); // later duplicates do not replace
-    }
-    // QHash::insert replaces; restore first-wins for duplicate names.
-    for (int i = columns - 1; i >= 0; --i)
-        m_fieldIndex.insert(m_fields[i].fieldName().toUpper(), i);
-
-    m_store.reset(columns);
-    m_rowBase = 0;
+    std::vector<ColumnInfo> columns;
+    for (int i = 0; i < m_cursor->columnCount(); ++i)
+        columns.push_back(m_cursor->column(i));
+    setUpFields(columns);
+    m_store.reset(static_cast<int>(columns.size()));
     m_active = true;
-    m_edited.clear();
-    m_pending.clear();
-    m_editing = false;
 
     try {
         const bool any = fetchRow();
@@ -192,6 +185,65 @@ void Query::open()
         emit rowsFetched(0, 0);
     emit afterOpen();
     emit afterScroll();
+}
+
+void Query::openInBackground(Database& db, const QString& text, const ParamValues& params)
+{
+    // The worker reads into its own store; the query takes the rows only
+    // once they are all there, on this thread.
+    LongWork work(*db.session(), QStringLiteral("Localizando…"), m_progressSubject, this);
+    BackendConnection& backend = db.session()->backend();
+    std::vector<ColumnInfo> columns;
+    RowStore rows;
+    work.run([&] {
+        std::unique_ptr<BackendCursor> cursor = backend.openCursor(text, params);
+        for (int i = 0; i < cursor->columnCount(); ++i)
+            columns.push_back(cursor->column(i));
+        rows.reset(static_cast<int>(columns.size()));
+        while (!work.isCancelled() && cursor->next()) {
+            cursor->readRow(rows.appendRow(), rows);
+            work.addRows(1);
+        }
+    });
+
+    m_openedOn = &db;
+    db.registerDataset(this);
+    setUpFields(columns);
+    m_store.swap(rows);
+    m_active = true;
+    const int count = m_store.rowCount();
+    m_current = count > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = count == 0;
+    if (count > 0)
+        emit rowsFetched(0, count - 1);
+    emit afterOpen();
+    emit afterScroll();
+}
+
+void Query::setUpFields(const std::vector<ColumnInfo>& columns)
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    const int count = static_cast<int>(columns.size());
+    for (int i = 0; i < count; ++i) {
+        const ColumnInfo& info = columns[i];
+        FieldKind kind = m_declaredKinds.value(info.name.toUpper(), info.kind);
+        m_fields.emplace_back(this, i, info.name, kind);
+    }
+    // The first of duplicate names wins.
+    for (int i = count - 1; i >= 0; --i)
+        m_fieldIndex.insert(m_fields[i].fieldName().toUpper(), i);
+    m_rowBase = 0;
+    m_edited.clear();
+    m_pending.clear();
+    m_editing = false;
+}
+
+void Query::checkSessionAvailable() const
+{
+    if (m_cursor && m_openedOn && m_openedOn->session())
+        m_openedOn->session()->checkAvailable();
 }
 
 void Query::close()
@@ -220,6 +272,7 @@ qint64 Query::execSQL()
 {
     close();
     Database& db = database();
+    db.session()->checkAvailable();
     return db.session()->backend().execute(m_sql.text(), boundParams());
 }
 
@@ -245,6 +298,7 @@ void Query::fetchAll()
 {
     if (!m_cursor)
         return;
+    checkSessionAvailable();
     const int before = fetchedRowCount();
     while (fetchRow()) {
     }
@@ -255,6 +309,7 @@ void Query::fetchAll()
 
 int Query::fetchMore(int rows)
 {
+    checkSessionAvailable();
     const int before = fetchedRowCount();
     int got = 0;
     while (got < rows && fetchRow())
@@ -399,6 +454,7 @@ void Query::next()
         return;
     const int target = m_current + 1;
     if (target >= fetchedRowCount()) {
+        checkSessionAvailable();
         const int before = fetchedRowCount();
         if (!fetchRow()) {
             m_eof = true;

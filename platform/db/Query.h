@@ -50,6 +50,12 @@ public:
     // fields are; they survive reopening.
     void setFieldKind(const QString& fieldName, FieldKind kind);
 
+    // Names the query where its long opens are shown ("Produção"). A query
+    // with a subject opens as long work (see LongWork): off the calling
+    // thread once a waiter is installed, reading the whole result there.
+    void setProgressSubject(const QString& subject) { m_progressSubject = subject; }
+    const QString& progressSubject() const { return m_progressSubject; }
+
     // Only the current row is kept: for reading a large result once, front to back.
     void setUniDirectional(bool on);
     bool isUniDirectional() const { return m_uniDirectional; }
@@ -112,6 +118,9 @@ private:
     void refreshParams();
     ParamValues boundParams();
     Database& database() const;
+    void openInBackground(Database& db, const QString& text, const ParamValues& params);
+    void setUpFields(const std::vector<ColumnInfo>& columns);
+    void checkSessionAvailable() const;
     bool fetchRow();
     void fetchAll();
     void setCurrent(int row);
@@ -148,6 +157,7 @@ private:
 
     bool m_active = false;
     bool m_uniDirectional = false;
+    QString m_progressSubject;
     std::unique_ptr<BackendCursor> m_cursor;
     Database* m_openedOn = nullptr;
     std::deque<Field> m_fields;

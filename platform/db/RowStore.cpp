@@ -153,4 +153,14 @@ const char* RowStore::storeText(std::string_view text)
     return out;
 }
 
+void RowStore::swap(RowStore& other) noexcept
+{
+    std::swap(m_columns, other.m_columns);
+    std::swap(m_rows, other.m_rows);
+    m_blocks.swap(other.m_blocks);
+    m_chunks.swap(other.m_chunks);
+    std::swap(m_used, other.m_used);
+    std::swap(m_allocated, other.m_allocated);
+}
+
 } // namespace tavro::db

@@ -36,6 +36,8 @@ public:
     void clear();
     // Frees everything.
     void release();
+    // Exchanges the rows of two stores (a result read elsewhere moves in).
+    void swap(RowStore& other) noexcept;
 
     int columnCount() const { return m_columns; }
     int rowCount() const { return m_rows; }

@@ -13,6 +13,12 @@ Session::Session(std::unique_ptr<BackendConnection> backend)
 
 Session::~Session() = default;
 
+void Session::checkAvailable() const
+{
+    if (isBusy())
+        throw DatabaseError(QStringLiteral("A conexão está ocupada com outra operação; aguarde o seu término."));
+}
+
 std::unique_ptr<Session> openSession(const QStringList& params)
 {
     const QString server = paramValue(params, u"SERVER NAME");

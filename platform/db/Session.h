@@ -2,6 +2,7 @@
 
 #include "platform/db/Backend.h"
 
+#include <atomic>
 #include <memory>
 
 namespace tavro::db {
@@ -23,8 +24,25 @@ public:
     template <class T>
     T* backendAs() const { return dynamic_cast<T*>(m_backend.get()); }
 
+    // While long work runs on another thread the session is its alone: a
+    // statement started meanwhile is refused instead of racing it.
+    class BusyScope {
+    public:
+        explicit BusyScope(Session& session) : m_session(session) { m_session.m_busy.store(true); }
+        ~BusyScope() { m_session.m_busy.store(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        Session& m_session;
+    };
+    bool isBusy() const { return m_busy.load(std::memory_order_relaxed); }
+    // Throws DatabaseError when long work holds the session.
+    void checkAvailable() const;
+
 private:
     std::unique_ptr<BackendConnection> m_backend;
+    std::atomic<bool> m_busy{false};
 };
 
 // Opens a session from a "NAME=VALUE" parameter list on the backend that

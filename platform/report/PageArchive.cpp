@@ -178,14 +178,17 @@ void ArchiveWriter::end()
     m_file.reset();
 }
 
-void writeArchive(const PageModel& model, const QString& fileName, int first, int last)
+void writeArchive(const PageModel& model, const QString& fileName, int first, int last, const PageProgress& progress)
 {
     ArchiveWriter writer(fileName);
     writer.begin(model.document);
     const int from = std::max(1, first);
     const int to = last <= 0 ? model.pageCount() : std::min(last, model.pageCount());
-    for (int n = from; n <= to; ++n)
+    for (int n = from; n <= to; ++n) {
         writer.addRecord(model.record(n - 1));
+        if (progress)
+            progress(n);
+    }
     writer.end();
 }
 

@@ -50,7 +50,8 @@ private:
 };
 
 // Pages `first` to `last` (1-based, inclusive; 0 for the ends) of a model.
-void writeArchive(const PageModel& model, const QString& fileName, int first = 0, int last = 0);
+void writeArchive(const PageModel& model, const QString& fileName, int first = 0, int last = 0,
+                  const PageProgress& progress = {});
 // Throws ArchiveError, worded for the user, for a missing, foreign,
 // newer or damaged file.
 PageModel readArchive(const QString& fileName);

@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -18,6 +20,10 @@ QT_END_NAMESPACE
 // drawing commands in millimetres from the paper's top-left corner. One
 // painting code shows it on the screen, the printer and in a PDF.
 namespace tavro::report {
+
+// Called after each page filled, printed or written, with its number; it may
+// end the work by throwing, which leaves no file behind.
+using PageProgress = std::function<void(int page)>;
 
 struct DrawCommand {
     enum class Kind : quint8 { Text, Line, Rect };

@@ -74,22 +74,26 @@ void PdfRenderer::end()
     file->commit();
 }
 
-int exportPdf(Report& report, const QString& fileName)
+int exportPdf(Report& report, const QString& fileName, const PageProgress& progress)
 {
     PdfRenderer pdf(fileName);
     ReportEngine engine(report);
+    engine.setProgress(progress);
     engine.run(pdf);
     return engine.pageCount();
 }
 
-void writePdf(const PageModel& model, const QString& fileName, int first, int last)
+void writePdf(const PageModel& model, const QString& fileName, int first, int last, const PageProgress& progress)
 {
     PdfRenderer pdf(fileName);
     pdf.begin(model.document);
     const int from = std::max(1, first);
     const int to = last <= 0 ? model.pageCount() : std::min(last, model.pageCount());
-    for (int n = from; n <= to; ++n)
+    for (int n = from; n <= to; ++n) {
         pdf.addPage(model.page(n - 1));
+        if (progress)
+            progress(n);
+    }
     pdf.end();
 }
 

@@ -40,8 +40,9 @@ private:
 };
 
 // Fills `report` straight into a PDF file, one page at a time.
-int exportPdf(Report& report, const QString& fileName);
+int exportPdf(Report& report, const QString& fileName, const PageProgress& progress = {});
 // Pages `first` to `last` (1-based, inclusive; 0 for the ends) of a model.
-void writePdf(const PageModel& model, const QString& fileName, int first = 0, int last = 0);
+void writePdf(const PageModel& model, const QString& fileName, int first = 0, int last = 0,
+              const PageProgress& progress = {});
 
 } // namespace tavro::report

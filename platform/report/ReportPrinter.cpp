@@ -5,6 +5,7 @@
 #include "platform/report/PdfRenderer.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/types/Errors.h"
+#include "platform/ui/ProgressBox.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -40,7 +41,7 @@ void setupPrinter(QPrinter& printer, const DocumentInfo& document)
     printer.setDuplex(QPrinter::DuplexNone);
 }
 
-void printPages(const PageModel& model, QPrinter& printer, int first, int last)
+void printPages(const PageModel& model, QPrinter& printer, int first, int last, const PageProgress& progress)
 {
     const int from = std::max(1, first);
     const int to = last <= 0 ? model.pageCount() : std::min(last, model.pageCount());
@@ -60,20 +61,36 @@ void printPages(const PageModel& model, QPrinter& printer, int first, int last)
             printer.newPage();
         firstSheet = false;
         paintPage(painter, model.page(n - 1), dotsPerMm);
+        if (progress)
+            progress(n);
     };
-    if (collate) {
-        for (int c = 0; c < copies; ++c)
-            for (int n = from; n <= to; ++n)
-                sheet(n);
-    } else {
-        for (int n = from; n <= to; ++n)
+    try {
+        if (collate) {
             for (int c = 0; c < copies; ++c)
-                sheet(n);
+                for (int n = from; n <= to; ++n)
+                    sheet(n);
+        } else {
+            for (int n = from; n <= to; ++n)
+                for (int c = 0; c < copies; ++c)
+                    sheet(n);
+        }
+    } catch (...) {
+        // A cancelled job reaches neither the printer nor a file.
+        printer.abort();
+        throw;
     }
     painter.end();
 }
 
 namespace {
+
+// A fill of the report that shows its pages in the progress box.
+PageModel fill(Report& report, ui::ForegroundProgress& progress)
+{
+    ReportEngine engine(report);
+    engine.setProgress([&progress](int page) { progress.step(QStringLiteral("Página %1").arg(page)); });
+    return engine.generate();
+}
 
 // The tab "Arquivo" of the print dialog: the printer, a PDF file or a page archive.
 class OutputTab : public QWidget {
@@ -181,7 +198,8 @@ bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QW
     const PageModel* pages = &shown;
     bool fresh = false;
     if (report && shown.isEmpty()) {
-        filled = ReportEngine(*report).generate();
+        ui::ForegroundProgress progress(parent, QStringLiteral("Gerando relatório…"), document.title);
+        filled = fill(*report, progress);
         pages = &filled;
         fresh = true;
     }
@@ -228,19 +246,24 @@ bool printWithDialog(Report* report, const PageModel& shown, int currentPage, QW
         throw db::Error(QStringLiteral("Informe o nome do arquivo."));
 
     // The output gets a fresh fill of the report, as the screen did.
+    ui::ForegroundProgress progress(parent, QStringLiteral("Gerando relatório…"), document.title);
     if (report && !fresh) {
-        filled = ReportEngine(*report).generate();
+        filled = fill(*report, progress);
         pages = &filled;
     }
+    const int total = pages->pageCount();
+    const PageProgress written = [&](int page) {
+        progress.step(QStringLiteral("Página %1 de %2 enviada").arg(page).arg(total));
+    };
     switch (target) {
     case PrintTarget::Printer:
-        printPages(*pages, printer, first, last);
+        printPages(*pages, printer, first, last, written);
         break;
     case PrintTarget::PdfFile:
-        writePdf(*pages, fileName, first, last);
+        writePdf(*pages, fileName, first, last, written);
         break;
     case PrintTarget::ArchiveFile:
-        writeArchive(*pages, fileName, first, last);
+        writeArchive(*pages, fileName, first, last, written);
         break;
     }
     return true;

@@ -18,7 +18,8 @@ void setupPrinter(QPrinter& printer, const DocumentInfo& document);
 // Paints pages `first` to `last` (1-based, inclusive; 0 for the ends) on a
 // printer the caller set up, making the copies itself when the device
 // cannot. Throws db::Error when the printer cannot be opened.
-void printPages(const PageModel& model, QPrinter& printer, int first = 0, int last = 0);
+void printPages(const PageModel& model, QPrinter& printer, int first = 0, int last = 0,
+                const PageProgress& progress = {});
 
 enum class PrintTarget { Printer, PdfFile, ArchiveFile };
 

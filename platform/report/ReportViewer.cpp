@@ -3,6 +3,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/ui/ProgressBox.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -57,8 +58,12 @@ void ReportViewer::generate()
     if (!m_report)
         return;
     setStatus(QStringLiteral("Gerando o relatório..."));
+    ui::ForegroundProgress progress(this, QStringLiteral("Gerando relatório…"), m_report->documentTitle());
     ReportEngine engine(*m_report);
-    engine.setProgress([this](int page) { setStatus(QStringLiteral("Gerando página %1").arg(page)); });
+    engine.setProgress([this, &progress](int page) {
+        setStatus(QStringLiteral("Gerando página %1").arg(page));
+        progress.step(QStringLiteral("Página %1").arg(page));
+    });
     PageModel model;
     try {
         model = engine.generate();

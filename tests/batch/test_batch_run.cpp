@@ -477,6 +477,20 @@ TEST_F(BatchRunTest, OffScreenPlatformWarningsStayOffStandardError)
     EXPECT_FALSE(listed.err.contains(QStringLiteral("This plugin does not support"))) << qPrintable(listed.err);
 }
 
+// Standard error stays quiet unless --progress asks for the searches'
+// progress; the list is the same either way.
+TEST_F(BatchRunTest, ProgressIsToldOnlyWhenAskedFor)
+{
+    const Outcome quiet = run(QStringList{"--tab", "producao"} + kPeriod);
+    ASSERT_EQ(quiet.status, 0) << qPrintable(quiet.err);
+    EXPECT_FALSE(quiet.err.contains(QStringLiteral("tavro-batch:"))) << qPrintable(quiet.err);
+    const Outcome told = run(QStringList{"--tab", "producao", "--progress"} + kPeriod);
+    ASSERT_EQ(told.status, 0) << qPrintable(told.err);
+    EXPECT_TRUE(told.err.contains(QStringLiteral("tavro-batch: Localizando… Produção: "))) << qPrintable(told.err);
+    EXPECT_TRUE(told.err.contains(QStringLiteral(" lido"))) << qPrintable(told.err);
+    EXPECT_EQ(told.csv, quiet.csv);
+}
+
 // Figures and dates follow the session's language (Portuguese), not the
 // computer's locale: the screen looks the same under any of them.
 TEST_F(BatchRunTest, TheScreenLooksTheSameWhateverTheComputersLocale)

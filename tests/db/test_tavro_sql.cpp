@@ -3,6 +3,9 @@
 #include "tests/common/QtPrinters.h"
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +243,45 @@ TEST_F(TavroSqlTest, CommandLinesItRefuses)
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: tavro-sql"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// Ctrl-C stops the statement running; the statements before it stay done,
+// the ones after it never run, and the file answers the next run.
+TEST_F(TavroSqlTest, CtrlCCancelsTheRunningStatementWithStatus130)
+{
+    ASSERT_EQ(tavroSql({db(), QStringLiteral("--create"), QStringLiteral("-e"),
+                        QStringLiteral("CREATE TABLE TAVRO_PCP.LOTE (id NUMBER)")})
+                  .exitCode,
+              0);
+    const QString script = file(QStringLiteral("long.sql"),
+        "INSERT INTO TAVRO_PCP.LOTE VALUES (1);\n"
+        "WITH SEQ (I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM SEQ WHERE I < 4000000000)\n"
+        "SELECT COUNT(*) FROM SEQ;\n"
+        "INSERT INTO TAVRO_PCP.LOTE VALUES (2);\n");
+    QProcess p;
+    // Blocked until the program takes it over: an early Ctrl-C waits for it
+    // instead of killing the program outright.
+    p.setChildProcessModifier([] {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+    });
+    p.start(QStringLiteral(TAVRO_SQL_PATH), {db(), script});
+    ASSERT_TRUE(p.waitForStarted());
+    QTest::qWait(300); // most likely inside the count by now; either way it must stop
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("cancelada")));
+
+    const ToolRun after = tavroSql({db(), QStringLiteral("-e"), QStringLiteral("SELECT COUNT(*) N FROM TAVRO_PCP.LOTE")});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    // The first insert, unless the Ctrl-C came before it; never the last.
+    EXPECT_TRUE(after.out == QStringLiteral("N\r\n1\r\n") || after.out == QStringLiteral("N\r\n0\r\n"))
+        << after.out.toStdString();
 }
 
 } // namespace

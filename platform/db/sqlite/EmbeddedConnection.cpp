@@ -454,6 +454,7 @@ public:
     {
         if (m_done)
             return false;
+        m_connection.clearInterrupt();
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -572,6 +573,8 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     }
     std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(db, options.path, options.user));
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Often enough for a cancel to land within milliseconds, rarely enough to cost nothing.
+    sqlite3_progress_handler(db, 1000, &EmbeddedConnection::progressCallback, connection.get());
     sqlite3_extended_result_codes(db, 0);
     setOracleLikeBehaviour(db);
     registerOracleFunctions(db, &connection->m_state);
@@ -586,6 +589,16 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
     createDictionaryViews(db);
     createSessionTables(db);
     return connection;
+}
+
+int EmbeddedConnection::progressCallback(void* self)
+{
+    return static_cast<EmbeddedConnection*>(self)->m_interrupted.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void EmbeddedConnection::interrupt()
+{
+    m_interrupted.store(true, std::memory_order_relaxed);
 }
 
 EmbeddedConnection::~EmbeddedConnection()
@@ -750,6 +763,7 @@ void EmbeddedConnection::bindStep(sqlite3_stmt* stmt, const QStringList& names, 
 
 std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql, const ParamValues& params)
 {
+    clearInterrupt();
     std::shared_ptr<PreparedStatement> prepared = prepare(sql);
     if (!prepared->isQuery())
         throw DatabaseError(QStringLiteral("Error creating cursor handle"));
@@ -762,6 +776,7 @@ std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql
 
 qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params)
 {
+    clearInterrupt();
     std::shared_ptr<PreparedStatement> prepared = prepare(sql);
     prepared->inUse = true;
     struct Release {
@@ -784,6 +799,7 @@ qint64 EmbeddedConnection::execute(const QString& sql, const ParamValues& params
         sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
         return changed;
     } catch (...) {
+        clearInterrupt(); // the undo must run to its end
         sqlite3_exec(m_db, "ROLLBACK TO ora_block", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE ora_block", nullptr, nullptr, nullptr);
         throw;
@@ -824,6 +840,7 @@ qint64 EmbeddedConnection::executeInTransaction(PreparedStatement& prepared, con
         changed = runSteps(prepared, params, true);
         exec("RELEASE ora_statement");
     } catch (...) {
+        clearInterrupt(); // the undo must run to its end
         if (!sqlite3_get_autocommit(m_db)) {
             sqlite3_exec(m_db, "ROLLBACK TO ora_statement", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE ora_statement", nullptr, nullptr, nullptr);

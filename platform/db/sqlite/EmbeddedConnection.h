@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     qint64 execute(const QString& sql, const ParamValues& params) override;
     QString user() const override;
     QString describe() const override;
+    // Makes the engine's progress callback stop the statement running now.
+    void interrupt() override;
     // Whether the statement is a query (translating it if need be).
     bool returnsRows(const QString& sql);
     // The SQLite text of a single-statement query, as it runs.
@@ -92,6 +95,10 @@ private:
     static void bindStep(sqlite3_stmt* stmt, const QStringList& names, const ParamValues& params);
     void throwLastError(int code);
     void afterSchemaChange();
+    // Each call into the engine starts clear of an interrupt meant for an
+    // earlier one.
+    void clearInterrupt() { m_interrupted.store(false, std::memory_order_relaxed); }
+    static int progressCallback(void* self);
 
     friend class EmbeddedCursor;
 
@@ -104,6 +111,11 @@ private:
     std::list<QString> m_cacheOrder; // most recently used first
     quint64 m_registryGeneration = 0;
     bool m_autoCommit = true;
+    // Set by interrupt() from any thread, read by the engine's progress
+    // callback. Not sqlite3_interrupt(): that one stays raised until every
+    // statement of the session has ended, and the session's other open
+    // cursors would fail at their next row.
+    std::atomic<bool> m_interrupted{false};
 };
 
 // Opens an embedded session from a "NAME=VALUE" list: "SERVER NAME" is the

@@ -2,6 +2,7 @@
 // what showing it prepares, the search and its refusals, the format and
 // weight-detail choices, the company, family and order handlers.
 
+#include "ScreenDriving.h"
 #include "ScreenSqlFixture.h"
 #include "tests/common/BrazilianFormats.h"
 #include "tests/dialogs/DialogsTestSupport.h"
@@ -39,30 +40,6 @@ using Screen = TF_ConsultaEntradaProducaoDesossa;
 using Filters = PlantFixture::Filters;
 
 namespace {
-
-// Every value of every row, as the list holds them.
-QStringList rowsOf(Query& query)
-{
-    QStringList rows;
-    if (!query.isActive())
-        return rows;
-    const int count = query.recordCount();
-    for (int r = 0; r < count; ++r) {
-        QStringList values;
-        for (int c = 0; c < query.fieldCount(); ++c)
-            values << query.displayTextAt(r, c);
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-void typeDate(tavro::ui::DateEdit* edit, const QString& digits)
-{
-    QLineEdit* line = edit->lineEdit();
-    QTest::mouseClick(line, Qt::LeftButton);
-    QTest::keyClick(line, Qt::Key_Home);
-    QTest::keyClicks(line, digits);
-}
 
 void clearDate(tavro::ui::DateEdit* edit)
 {
