@@ -24,7 +24,9 @@ using tavro::db::odbc::SqlDialect;
 namespace {
 
 // A connection named "Data_Base" opened from a parameter list, as programs
-// open theirs, with a table of its own dropped afterwards.
+// open theirs, with a table of its own dropped afterwards. Statements in
+// PostgreSQL's own SQL go as native ones; the module's Oracle ones are
+// translated.
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,17 +34,18 @@ protected:
         m_db.setDatabaseName(QStringLiteral("Data_Base"));
         m_db.setParams(pgtest::adminParams());
         m_db.open();
-        m_table = pgtest::uniqueName(QStringLiteral("t"));
+        m_table = pgtest::uniqueName(QStringLiteral("T")).toUpper();
     }
 
     void TearDown() override
     {
         if (m_db.isOpen())
-            backend().execute(QStringLiteral("DROP TABLE IF EXISTS ") + m_table, {});
+            backend().executeNative(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_table), {});
     }
 
     OdbcConnection& backend() { return *m_db.session()->backendAs<OdbcConnection>(); }
     qint64 exec(const QString& sql, const ParamValues& params = {}) { return backend().execute(sql, params); }
+    qint64 native(const QString& sql, const ParamValues& params = {}) { return backend().executeNative(sql, params); }
     QString table() const { return m_table; }
 
     // The message a statement fails with; empty when it runs.
@@ -77,7 +80,7 @@ TEST_F(ServerTest, ADataSourceNameReachesTheSameServer)
     auto session = tavro::db::odbc::connectOdbc(
         {QStringLiteral("SERVER NAME=DSN=") + pgtest::dsn(), QStringLiteral("USER NAME=") + pgtest::adminUser(),
          QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
-    auto cursor = session->openCursor(QStringLiteral("SELECT current_database()"), {});
+    auto cursor = session->openNativeCursor(QStringLiteral("SELECT current_database()"), {});
     ASSERT_TRUE(cursor->next());
     EXPECT_EQ(cursor->cellText(0), "tavro");
 }
@@ -101,17 +104,17 @@ TEST(ServerLogon, PasswordsWithTheStringsOwnCharactersLogOn)
     auto admin = pgtest::connectAdmin();
     const QString role = pgtest::uniqueName(QStringLiteral("planejador")).toLower();
     const QString password = QStringLiteral("a;b}c={d} e");
-    admin->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'a;b}c={d} e'").arg(role), {});
+    admin->executeNative(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'a;b}c={d} e'").arg(role), {});
     try {
         auto session = tavro::db::odbc::connectOdbc(pgtest::sessionParams(role, password));
-        auto cursor = session->openCursor(QStringLiteral("SELECT current_user"), {});
+        auto cursor = session->openNativeCursor(QStringLiteral("SELECT current_user"), {});
         ASSERT_TRUE(cursor->next());
         EXPECT_EQ(cursor->cellText(0), role.toStdString());
     } catch (...) {
-        admin->execute(QStringLiteral("DROP ROLE %1").arg(role), {});
+        admin->executeNative(QStringLiteral("DROP ROLE %1").arg(role), {});
         throw;
     }
-    admin->execute(QStringLiteral("DROP ROLE %1").arg(role), {});
+    admin->executeNative(QStringLiteral("DROP ROLE %1").arg(role), {});
 }
 
 TEST(ServerLogon, AnUnknownDriverIsANameThatCannotBeResolved)
@@ -126,8 +129,8 @@ TEST(ServerLogon, AnUnknownDriverIsANameThatCannotBeResolved)
 
 TEST_F(ServerTest, TypedBindsComeBackExactly)
 {
-    exec(QStringLiteral("CREATE TABLE %1 (id integer, peso numeric(15,3), valor numeric, nome varchar(60),"
-                        " obs text, quando timestamp(0))")
+    exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER, PESO NUMBER(15,3), VALOR NUMBER, NOME VARCHAR2(60), OBS CLOB,"
+                        " QUANDO DATE)")
              .arg(table()));
     const QString longText = QString(70000, QChar(u'ç')) + QStringLiteral("fim");
     const DateTime when = DateTime::fromDateTime(2026, 2, 28, 23, 59, 58);
@@ -147,8 +150,8 @@ TEST_F(ServerTest, TypedBindsComeBackExactly)
                   {QStringLiteral("QUANDO"), Variant::null()}});
 
     tavro::db::Query q(QStringLiteral("Data_Base"));
-    q.setSqlText(QStringLiteral("SELECT id, peso, valor, nome, obs, quando, peso * 1000 AS gramas FROM %1"
-                                " WHERE peso = :PESO OR id = :ID ORDER BY id")
+    q.setSqlText(QStringLiteral("SELECT ID, PESO, VALOR, NOME, OBS, QUANDO, PESO * 1000 AS GRAMAS FROM %1"
+                                " WHERE PESO = :PESO OR ID = :ID ORDER BY ID")
                      .arg(table()));
     q.paramByName(QStringLiteral("PESO")).setAsFloat(1234567.891);
     q.paramByName(QStringLiteral("ID")).setAsInteger(2);
@@ -167,7 +170,7 @@ TEST_F(ServerTest, TypedBindsComeBackExactly)
     for (const char* column : {"peso", "nome", "obs", "quando"})
         EXPECT_TRUE(q.fieldByName(QString::fromLatin1(column)).isNull()) << column;
     // The client API reads numbers as doubles; the cell itself is exact.
-    auto cursor = backend().openCursor(QStringLiteral("SELECT valor FROM %1 WHERE id = 2").arg(table()), {});
+    auto cursor = backend().openCursor(QStringLiteral("SELECT VALOR FROM %1 WHERE ID = 2").arg(table()), {});
     ASSERT_TRUE(cursor->next());
     ASSERT_EQ(cursor->cellType(0), tavro::db::BackendCursor::CellType::Integer);
     EXPECT_EQ(cursor->cellInteger(0), 9007199254740993);
@@ -175,8 +178,10 @@ TEST_F(ServerTest, TypedBindsComeBackExactly)
 
 TEST_F(ServerTest, LargeResultsArriveWholeInBlocks)
 {
+    native(QStringLiteral("CREATE TABLE \"%1\" AS SELECT n AS \"N\" FROM generate_series(1, 6000) n").arg(table()));
     tavro::db::Query q(QStringLiteral("Data_Base"));
-    q.setSqlText(QStringLiteral("SELECT n, n / 4.0 AS quarto, 'linha ' || n AS texto FROM generate_series(1, :N) n"));
+    q.setSqlText(QStringLiteral("SELECT N, N / 4.0 AS QUARTO, 'linha ' || N AS TEXTO FROM %1 WHERE N <= :N ORDER BY N")
+                     .arg(table()));
     q.paramByName(QStringLiteral("N")).setAsInteger(5003);
     q.open();
     double sum = 0;
@@ -192,7 +197,7 @@ TEST_F(ServerTest, LargeResultsArriveWholeInBlocks)
 
 TEST_F(ServerTest, ServerErrorsCarryTheOracleCodes)
 {
-    exec(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, nome varchar(10) NOT NULL)").arg(table()));
+    exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(10) NOT NULL)").arg(table()));
     exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(table()));
     struct Case {
         QString sql;
@@ -201,24 +206,24 @@ TEST_F(ServerTest, ServerErrorsCarryTheOracleCodes)
     const Case cases[] = {
         {QStringLiteral("INSERT INTO %1 VALUES (1, 'b')").arg(table()), "ORA-00001: "},
         {QStringLiteral("INSERT INTO %1 VALUES (2, NULL)").arg(table()), "ORA-01400: "},
-        {QStringLiteral("SELECT * FROM %1_nada").arg(table()), "ORA-00942: "},
-        {QStringLiteral("SELECT 1 / 0"), "ORA-01476: "},
+        {QStringLiteral("SELECT * FROM %1_NADA").arg(table()), "ORA-00942: "},
+        {QStringLiteral("SELECT 1 / 0 FROM DUAL"), "ORA-01476: "},
     };
     for (const Case& c : cases) {
         const QString message = failure(c.sql);
         EXPECT_TRUE(message.startsWith(QLatin1String(c.code))) << qPrintable(c.sql) << " → " << qPrintable(message);
     }
     // A missing bind is refused before the server is asked.
-    EXPECT_TRUE(failure(QStringLiteral("SELECT :X")).startsWith(QStringLiteral("ORA-01008: ")));
+    EXPECT_TRUE(failure(QStringLiteral("SELECT :X FROM DUAL")).startsWith(QStringLiteral("ORA-01008: ")));
     // The session goes on after each failure.
-    EXPECT_EQ(exec(QStringLiteral("UPDATE %1 SET nome = :N").arg(table()), {{QStringLiteral("N"), Variant("z")}}), 1);
+    EXPECT_EQ(exec(QStringLiteral("UPDATE %1 SET NOME = :N").arg(table()), {{QStringLiteral("N"), Variant("z")}}), 1);
 }
 
 TEST_F(ServerTest, StatementsArePreparedOncePerText)
 {
     int prepared = 0;
-    backend().setStatementObserver([&](const PositionalStatement&) { ++prepared; });
-    const QString sql = QStringLiteral("SELECT :A + 1");
+    backend().setStatementObserver([&](const PositionalStatement& s) { prepared += s.text.contains(u"+ 1"); });
+    const QString sql = QStringLiteral("SELECT :A + 1 FROM DUAL");
     for (int i = 0; i < 3; ++i) {
         auto cursor = backend().openCursor(sql, {{QStringLiteral("A"), Variant(i)}});
         ASSERT_TRUE(cursor->next());
@@ -241,7 +246,7 @@ TEST_F(ServerTest, ARunningStatementIsCancelled)
     QString message;
     std::thread worker([&] {
         try {
-            backend().execute(QStringLiteral("SELECT pg_sleep(120), '%1'").arg(marker), {});
+            backend().executeNative(QStringLiteral("SELECT pg_sleep(120), '%1'").arg(marker), {});
         } catch (const DatabaseError& e) {
             message = e.message();
         }
@@ -250,7 +255,7 @@ TEST_F(ServerTest, ARunningStatementIsCancelled)
     // Cancel only once the server runs it: another session watches.
     auto watcher = pgtest::connectAdmin();
     for (;;) {
-        auto cursor = watcher->openCursor(
+        auto cursor = watcher->openNativeCursor(
             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() AND query LIKE :Q"),
             {{QStringLiteral("Q"), Variant(QStringLiteral("%pg_sleep(120), '") + marker + u'%')}});
         cursor->next();
@@ -262,6 +267,81 @@ TEST_F(ServerTest, ARunningStatementIsCancelled)
     worker.join();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(message.startsWith(QStringLiteral("ORA-01013: "))) << qPrintable(message);
+}
+
+// Sessions side by side, each on its own thread, while another writes: no
+// statement fails, no row is lost, and every session that closes leaves the
+// server (its connection count returns to where it was).
+TEST_F(ServerTest, SessionsSideBySideLoseNothingAndCloseForGood)
+{
+    // The sessions of this test carry a name of their own: other tests use
+    // the server at the same time.
+    const QString application = pgtest::uniqueName(QStringLiteral("leitor"));
+    auto connectNamed = [&] {
+        return tavro::db::odbc::connectOdbc(
+            {QStringLiteral("SERVER NAME=") + pgtest::connectionString() + QStringLiteral(";pqopt={application_name=")
+                 + application + u'}',
+             QStringLiteral("USER NAME=") + pgtest::adminUser(), QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
+    };
+    auto countSessions = [&] {
+        auto cursor = backend().openNativeCursor(
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = :A"),
+            {{QStringLiteral("A"), Variant(application)}});
+        cursor->next();
+        return cursor->cellInteger(0);
+    };
+    exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, ORIGEM NUMBER(1) NOT NULL)").arg(table()));
+    native(QStringLiteral("INSERT INTO \"%1\" SELECT n, 0 FROM generate_series(1, 2000) n").arg(table()));
+    constexpr int kReaders = 8;
+    constexpr int kWrites = 300;
+    std::atomic<int> failures = 0;
+    std::vector<qint64> seen(kReaders, 0);
+    std::vector<std::thread> threads;
+    for (int r = 0; r < kReaders; ++r) {
+        threads.emplace_back([&, r] {
+            try {
+                auto session = connectNamed();
+                for (int round = 0; round < 5; ++round) {
+                    auto cursor = session->openCursor(
+                        QStringLiteral("SELECT ID FROM %1 WHERE ORIGEM = :O ORDER BY ID").arg(table()),
+                        {{QStringLiteral("O"), Variant(0)}});
+                    qint64 rows = 0;
+                    while (cursor->next())
+                        ++rows;
+                    seen[static_cast<size_t>(r)] = rows;
+                }
+            } catch (const DatabaseError&) {
+                ++failures;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        try {
+            auto session = connectNamed();
+            for (int i = 1; i <= kWrites; ++i)
+                session->execute(QStringLiteral("INSERT INTO %1 VALUES (:ID, :O)").arg(table()),
+                                 {{QStringLiteral("ID"), Variant(100000 + i)}, {QStringLiteral("O"), Variant(1)}});
+        } catch (const DatabaseError&) {
+            ++failures;
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+
+    EXPECT_EQ(failures, 0);
+    for (qint64 rows : seen)
+        EXPECT_EQ(rows, 2000);
+    auto written = backend().openCursor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ORIGEM = 1").arg(table()), {});
+    ASSERT_TRUE(written->next());
+    EXPECT_EQ(written->cellInteger(0), kWrites);
+    // A closed session's server process ends a moment after the client
+    // leaves it: look again for a while before calling it left open.
+    qint64 open = countSessions();
+    for (int look = 0; look < 500 && open > 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        open = countSessions();
+    }
+    EXPECT_EQ(open, 0);
 }
 
 TEST(OracleDialect, StatementsGoAsWrittenWithBindsInOrderOfAppearance)

@@ -2,6 +2,8 @@
 
 #include "platform/db/RowStore.h"
 #include "platform/db/odbc/OdbcErrors.h"
+#include "platform/db/odbc/PostgresDialect.h"
+#include "platform/db/odbc/PostgresSchema.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/types/DateTime.h"
 #include "platform/types/Errors.h"
@@ -210,6 +212,33 @@ QByteArray decimalText(const Variant& v)
     if (!std::isfinite(d))
         throw DatabaseError(QStringLiteral("ORA-01722: invalid number"));
     return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+sqlite::ColumnClass classOfValue(const Variant& v)
+{
+    if (v.isDateTime())
+        return sqlite::ColumnClass::Date;
+    if (v.isNumeric() || v.kind() == VariantKind::Boolean)
+        return sqlite::ColumnClass::Number;
+    if (v.isString() && !v.toString().isEmpty())
+        return sqlite::ColumnClass::Text;
+    return sqlite::ColumnClass::Unknown;
+}
+
+// The classes of the values bound, as part of a cache key.
+QString bindSignature(const ParamValues& params)
+{
+    QString out = QChar(u'\u0001');
+    for (const ParamValue& p : params)
+        out += p.name.toUpper() + u'=' + QString::number(int(classOfValue(p.value))) + u';';
+    return out;
+}
+
+// The cache key of a statement the connection writes itself (PostgreSQL's
+// own text): never equal to a statement of the module.
+QString internalKey(QStringView what, const QString& text)
+{
+    return QChar(u'\u0001') + what.toString() + QChar(u'\u0001') + text;
 }
 
 } // namespace
@@ -649,7 +678,37 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (connection->m_user.isEmpty())
         connection->m_user = infoText(dbc, SQL_USER_NAME);
+    connection->startSession();
     return connection;
+}
+
+void OdbcConnection::startSession()
+{
+    if (m_dialect != SqlDialect::PostgreSQL)
+        return;
+    m_schema = std::make_unique<PostgresSchema>(
+        [this](const QString& sql, const QString& a, const QString& b) { return catalogRows(sql, a, b); });
+    // The Oracle function library (orafce's schema "oracle") before the
+    // built-in one, whose functions of the same names behave otherwise.
+    executeNative(QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"), {});
+}
+
+QStringList OdbcConnection::catalogRows(const QString& sql, const QString& a, const QString& b)
+{
+    std::unique_ptr<BackendCursor> cursor =
+        openNativeCursor(sql, {{QStringLiteral("A"), Variant(a)}, {QStringLiteral("B"), Variant(b)}});
+    QStringList rows;
+    while (cursor->next()) {
+        const std::string_view text = cursor->cellText(0);
+        rows.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+    return rows;
+}
+
+void OdbcConnection::clearSchemaCache()
+{
+    if (m_schema)
+        m_schema->clear();
 }
 
 OdbcConnection::~OdbcConnection()
@@ -670,17 +729,39 @@ QString OdbcConnection::describe() const
     return QStringLiteral("%1@%2 (%3)").arg(user(), m_connection, dialectName(m_dialect));
 }
 
-PositionalStatement OdbcConnection::driverStatement(const QString& sql) const
+sqlite::Translation OdbcConnection::translation(const QString& sql, const ParamValues& params) const
+{
+    QHash<QString, sqlite::ColumnClass> classes;
+    for (const ParamValue& p : params)
+        classes.insert(p.name.toUpper(), classOfValue(p.value));
+    return sqlite::translateOracle(sql, *m_schema, PostgresDialect(std::move(classes)));
+}
+
+PositionalStatement OdbcConnection::driverStatement(const QString& sql, const ParamValues& params) const
 {
     // Oracle takes the statement exactly as written, its named binds bound
     // by position in order of appearance. The others take "?" markers.
+    if (m_dialect == SqlDialect::PostgreSQL) {
+        const sqlite::Translation translated = translation(sql, params);
+        if (translated.steps.size() != 1 || translated.steps.front().kind != sqlite::TranslatedStep::Kind::Sql)
+            throw DatabaseError(QStringLiteral("ORA-06550: a block runs only as a statement of its own"));
+        return positionalStatement(translated.steps.front().sql);
+    }
     PositionalStatement positional = positionalStatement(sql);
     if (m_dialect == SqlDialect::Oracle)
         positional.text = sql;
     return positional;
 }
 
-std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql)
+std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql, const ParamValues& params)
+{
+    // A translation depends on the kinds of the values bound.
+    const QString key = m_dialect == SqlDialect::PostgreSQL ? sql + bindSignature(params) : sql;
+    return prepare(key, [&] { return driverStatement(sql, params); });
+}
+
+std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql,
+                                                       const std::function<PositionalStatement()>& driverText)
 {
     auto cached = m_cache.constFind(sql);
     if (cached != m_cache.constEnd() && !(*cached)->inUse) {
@@ -689,7 +770,7 @@ std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql)
         return *cached;
     }
     auto statement = std::make_shared<OdbcStatement>();
-    statement->text = driverStatement(sql);
+    statement->text = driverText();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &statement->stmt)))
         fail(SQL_HANDLE_DBC, m_dbc, QStringLiteral("ODBC: SQLAllocHandle falhou"));
     if (m_observer)
@@ -739,7 +820,12 @@ void OdbcConnection::cancel()
 
 std::unique_ptr<BackendCursor> OdbcConnection::openCursor(const QString& sql, const ParamValues& params)
 {
-    std::shared_ptr<OdbcStatement> statement = prepare(sql);
+    return openPrepared(prepare(sql, params), params);
+}
+
+std::unique_ptr<BackendCursor> OdbcConnection::openPrepared(const std::shared_ptr<OdbcStatement>& statement,
+                                                            const ParamValues& params)
+{
     statement->inUse = true;
     try {
         run(*statement, params);
@@ -751,9 +837,61 @@ std::unique_ptr<BackendCursor> OdbcConnection::openCursor(const QString& sql, co
     }
 }
 
+std::unique_ptr<BackendCursor> OdbcConnection::openNativeCursor(const QString& sql, const ParamValues& params)
+{
+    return openPrepared(prepare(internalKey(u"native", sql), [&] { return positionalStatement(sql); }), params);
+}
+
+qint64 OdbcConnection::executeNative(const QString& sql, const ParamValues& params)
+{
+    return executePrepared(prepare(internalKey(u"native", sql), [&] { return positionalStatement(sql); }), params);
+}
+
 qint64 OdbcConnection::execute(const QString& sql, const ParamValues& params)
 {
-    std::shared_ptr<OdbcStatement> statement = prepare(sql);
+    if (m_dialect == SqlDialect::PostgreSQL && !m_cache.contains(sql + bindSignature(params))) {
+        const sqlite::Translation translated = translation(sql, params);
+        if (translated.steps.size() != 1 || translated.steps.front().kind != sqlite::TranslatedStep::Kind::Sql)
+            return executeSteps(translated, params);
+    }
+    const qint64 rows = executePrepared(prepare(sql, params), params);
+    // What was read of the catalog may no longer hold.
+    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (schemaChange.match(sql).hasMatch())
+        clearSchemaCache();
+    return rows;
+}
+
+qint64 OdbcConnection::executeSteps(const sqlite::Translation& translation, const ParamValues& params)
+{
+    // Each step is PostgreSQL text already: prepared under a key of its own.
+    auto runText = [&](const QString& text) {
+        return executePrepared(prepare(internalKey(u"step", text), [&] { return positionalStatement(text); }),
+                               params);
+    };
+    qint64 rows = 0;
+    for (const sqlite::TranslatedStep& step : translation.steps) {
+        switch (step.kind) {
+        case sqlite::TranslatedStep::Kind::Sql:
+            rows += runText(step.sql);
+            break;
+        case sqlite::TranslatedStep::Kind::Call:
+            runText(QStringLiteral("SELECT ") + postgresDialect().routineCall(step.routine, step.arguments));
+            break;
+        case sqlite::TranslatedStep::Kind::Commit:
+        case sqlite::TranslatedStep::Kind::Rollback:
+        case sqlite::TranslatedStep::Kind::NoOp:
+            break; // each statement commits on its own
+        case sqlite::TranslatedStep::Kind::SetRole:
+            throw DatabaseError(QStringLiteral("ORA-03001: unimplemented feature (SET ROLE)"));
+        }
+    }
+    return rows;
+}
+
+qint64 OdbcConnection::executePrepared(const std::shared_ptr<OdbcStatement>& statement, const ParamValues& params)
+{
     statement->inUse = true;
     SQLLEN rows = 0;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Backend.h"
+#include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@ class Session;
 namespace tavro::db::odbc {
 
 struct OdbcStatement;
+class PostgresSchema;
 
 // One session on a database server reached through the ODBC driver manager.
 // Statements are prepared once per text and kept per connection; rows are
@@ -45,6 +47,12 @@ public:
     QString user() const override;
     QString describe() const override;
 
+    // A statement in the server's own SQL, handed to the driver as written
+    // but for its :name binds (bound by position): for tools and tests that
+    // speak to the server itself rather than run the module's statements.
+    std::unique_ptr<BackendCursor> openNativeCursor(const QString& sql, const ParamValues& params);
+    qint64 executeNative(const QString& sql, const ParamValues& params);
+
     SqlDialect dialect() const { return m_dialect; }
     const QString& dbmsName() const { return m_dbmsName; }
 
@@ -54,7 +62,7 @@ public:
 
     // What goes to the driver for `sql`: the text and the bind names in the
     // order they are bound.
-    PositionalStatement driverStatement(const QString& sql) const;
+    PositionalStatement driverStatement(const QString& sql, const ParamValues& params = {}) const;
     // Called with every statement handed to the driver, before it is
     // prepared: for diagnostics and tests.
     void setStatementObserver(std::function<void(const PositionalStatement&)> observer)
@@ -65,9 +73,23 @@ public:
     // Prepared statements kept for reuse.
     int cachedStatementCount() const { return static_cast<int>(m_cache.size()); }
 
+    // Forgets what was read of the server's catalog: after the schema changed.
+    void clearSchemaCache();
+
 private:
     OdbcConnection(void* dbc, Options options);
-    std::shared_ptr<OdbcStatement> prepare(const QString& sql);
+    void startSession();
+    // The statement for `key`, prepared from `text` the first time.
+    std::shared_ptr<OdbcStatement> prepare(const QString& key, const std::function<PositionalStatement()>& text);
+    std::shared_ptr<OdbcStatement> prepare(const QString& sql, const ParamValues& params);
+    // PostgreSQL's text of a module statement, its binds typed as `params`.
+    sqlite::Translation translation(const QString& sql, const ParamValues& params) const;
+    std::unique_ptr<BackendCursor> openPrepared(const std::shared_ptr<OdbcStatement>& statement,
+                                                const ParamValues& params);
+    qint64 executePrepared(const std::shared_ptr<OdbcStatement>& statement, const ParamValues& params);
+    // Runs a translated block step by step.
+    qint64 executeSteps(const sqlite::Translation& translation, const ParamValues& params);
+    QStringList catalogRows(const QString& sql, const QString& a, const QString& b);
     void run(OdbcStatement& statement, const ParamValues& params);
 
     friend class OdbcCursor;
@@ -81,6 +103,7 @@ private:
     QHash<QString, std::shared_ptr<OdbcStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first
     std::function<void(const PositionalStatement&)> m_observer;
+    std::unique_ptr<PostgresSchema> m_schema; // PostgreSQL only
     std::mutex m_runningLock;
     void* m_running = nullptr; // the statement handle executing now
 };
