@@ -1310,7 +1310,11 @@ QString Translator::createIndex(const CreateIndex& index)
     Scope scope;
     scope.items.push_back(scopeItem(ref));
     return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString())
-        + QStringLiteral("INDEX ") + tableName(index.name, true) + QStringLiteral(" ON ") + tableName(index.table)
+        + QStringLiteral("INDEX ")
+        + (index.name.size() == 2 && m_schema.isSchema(index.name[0].text)
+               ? m_dialect.indexName(index.name[0].text, index.name[1].text)
+               : tableName(index.name, true))
+        + QStringLiteral(" ON ") + tableName(index.table)
         + QStringLiteral(" (") + orderItems(index.columns, scope, false) + u')';
 }
 

@@ -21,6 +21,8 @@ public:
     virtual QString name(const QString& text) const;
     // A table of a schema ("TAVRO", "CLIENTES").
     virtual QString schemaObject(const QString& schema, const QString& object) const;
+    // An index of a schema's table: where the engine wants its name.
+    virtual QString indexName(const QString& schema, const QString& index) const { return schemaObject(schema, index); }
     // The name of a result column as Oracle reports it.
     virtual QString outputName(const QString& text) const;
     // An Oracle function the engine provides under its own name.
