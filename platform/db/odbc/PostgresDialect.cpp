@@ -40,6 +40,12 @@ QString PostgresDialect::schemaObject(const QString& schema, const QString& obje
     return quotedIdentifier(schema) + u'.' + quotedIdentifier(object);
 }
 
+QString PostgresDialect::indexName(const QString&, const QString& index) const
+{
+    // An index lives in the schema of its table and is named without it.
+    return quotedIdentifier(index);
+}
+
 QString PostgresDialect::outputName(const QString& text) const
 {
     return quotedIdentifier(text);

@@ -25,6 +25,7 @@ public:
     sqlite::ColumnClass parameterClass(int position, const QString& name) const override;
     QString name(const QString& text) const override;
     QString schemaObject(const QString& schema, const QString& object) const override;
+    QString indexName(const QString& schema, const QString& index) const override;
     QString outputName(const QString& text) const override;
     QString functionName(const QString& text) const override;
     QString parameter(int position, const QString& name) const override;
