@@ -683,9 +683,9 @@ QString Translator::query(const Query& q, const Scope* outer)
 
 QString Translator::tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer)
 {
-    const QString alias = ref.alias ? u' ' + sqlName(*ref.alias) : QString();
     if (ref.derived)
-        return u'(' + query(*ref.derived, outer) + u')' + alias;
+        return m_dialect.derivedTable(query(*ref.derived, outer), ref.alias ? sqlName(*ref.alias) : QString());
+    const QString alias = ref.alias ? u' ' + sqlName(*ref.alias) : QString();
     if (item.dual)
         return QStringLiteral("(SELECT 'X' AS DUMMY) ") + item.ref;
     if (const CommonTable* cte = findCommonTable(ref.name))
@@ -830,7 +830,7 @@ QString Translator::outerJoinFrom(const Select& s, const Scope& scope, const Sco
     };
     auto writePreserved = [&](std::size_t i) {
         if (any)
-            from += QStringLiteral(", ");
+            from += m_dialect.preservedTableSeparator();
         from += tableRefText(s.from[i].table, scope.items[i], outer);
         written[i] = true;
         any = true;

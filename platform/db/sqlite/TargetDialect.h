@@ -50,6 +50,14 @@ public:
     // days as Oracle's do.
     virtual QString arithmetic(const QString& left, ColumnClass leftClass, const QString& op, const QString& right,
                                ColumnClass rightClass, ColumnClass resultClass) const;
+    // What stands between the preserved tables of a FROM list whose outer
+    // joins follow them: the ON clause of a later join names any of them.
+    virtual QString preservedTableSeparator() const { return QStringLiteral(", "); }
+    // A query in a FROM clause, with its alias as written (or empty).
+    virtual QString derivedTable(const QString& query, const QString& alias) const
+    {
+        return u'(' + query + u')' + (alias.isEmpty() ? QString() : u' ' + alias);
+    }
     // A parenthesised query as one arm of a UNION, INTERSECT or EXCEPT.
     virtual QString nestedArm(const QString& query, int index) const;
     // A column's declared type, as Oracle writes it ("NUMBER(15,3)").
