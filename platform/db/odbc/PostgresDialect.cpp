@@ -148,6 +148,23 @@ QString PostgresDialect::arithmetic(const QString& left, ColumnClass leftClass, 
     return left + u' ' + op + u' ' + right;
 }
 
+QString PostgresDialect::preservedTableSeparator() const
+{
+    // A comma binds looser than JOIN here: "A, B LEFT JOIN C ON C.X = A.X"
+    // could not see A.
+    return QStringLiteral(" CROSS JOIN ");
+}
+
+QString PostgresDialect::derivedTable(const QString& query, const QString& alias) const
+{
+    // PostgreSQL wants a name for every query in a FROM clause; Oracle does
+    // not. One made from the text never clashes with a neighbour's.
+    if (!alias.isEmpty())
+        return u'(' + query + QStringLiteral(") ") + alias;
+    return u'(' + query + QStringLiteral(") AS ")
+        + quotedIdentifier(QStringLiteral("FROM_%1").arg(qHash(query), 8, 16, QLatin1Char('0')));
+}
+
 QString PostgresDialect::nestedArm(const QString& query, int index) const
 {
     return QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") AS ") + quotedIdentifier(QStringLiteral("ARM%1").arg(index));

@@ -40,6 +40,8 @@ public:
     QString nullMatches(const QString& a, const QString& b) const override;
     QString arithmetic(const QString& left, sqlite::ColumnClass leftClass, const QString& op, const QString& right,
                        sqlite::ColumnClass rightClass, sqlite::ColumnClass resultClass) const override;
+    QString preservedTableSeparator() const override;
+    QString derivedTable(const QString& query, const QString& alias) const override;
     QString nestedArm(const QString& query, int index) const override;
     QString columnType(const QString& oracleType) const override;
     QString rowid() const override;
