@@ -4,6 +4,7 @@
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
+#include "platform/db/odbc/OdbcConnection.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
@@ -14,6 +15,22 @@
 #include <QPair>
 
 namespace tavro::host {
+
+void registerPlantBackends()
+{
+    plantdb::registerEmbeddedPlant();
+    db::odbc::registerOdbcBackend();
+}
+
+bool namesServer(const QString& database)
+{
+    return db::odbc::namesConnectionString(database);
+}
+
+QString shownDatabase(const QString& database)
+{
+    return namesServer(database) ? db::odbc::connectionStringForDisplay(database) : database;
+}
 
 QString sessionUser(const QString& given)
 {
@@ -64,7 +81,7 @@ void writeSessionRows(db::Database& database, const QString& path, const QString
     db::BackendConnection& backend = database.session()->backend();
     backend.execute(QStringLiteral("delete tavro.tavro_session where name like '*BDE*%'"), {});
     const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("SERVER NAME"), path},
+        {QStringLiteral("SERVER NAME"), shownDatabase(path)},
         {QStringLiteral("USER NAME"), user},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
         {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},

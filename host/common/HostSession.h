@@ -15,6 +15,18 @@ class EmbeddedConnection;
 // Shared by tavro-host and tavro-batch.
 namespace tavro::host {
 
+// Makes the plant databases reachable: embedded files (with the plant's
+// routines) and database servers through ODBC. Programs call it at start-up.
+void registerPlantBackends();
+
+// Whether `database` names a database server (an ODBC connection string)
+// rather than a file.
+bool namesServer(const QString& database);
+
+// `database` as it may be shown, logged or kept: a connection string without
+// any password in it.
+QString shownDatabase(const QString& database);
+
 // The session user: the name given, else the setting database/user (the demo
 // plant's user by default), trimmed and in upper case.
 QString sessionUser(const QString& given = QString());
@@ -23,7 +35,7 @@ QString sessionUser(const QString& given = QString());
 // settings (the demo user, the supervisor, the role).
 void setSitePasswords(db::sqlite::EmbeddedConnection& connection, const QString& demoUser);
 
-// Opens `database` on the embedded file `path` as `user`, with the password
+// Opens `database` on the embedded file or server `path` as `user`, with the password
 // from the settings. The database keeps the name the caller gave it.
 void openPlantDatabase(db::Database& database, const QString& path, const QString& user);
 
@@ -33,7 +45,8 @@ void openPlantDatabase(db::Database& database, const QString& path, const QStrin
 void prepareSession(db::Database& database, int company, double clockOffsetHours = 0);
 
 // The "*BDE*" session rows the module reads and deletes at DBSync. The
-// password is not among them: the module reads it from the settings.
+// password is not among them, not even inside a connection string: the
+// module reads it from the settings.
 void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language);
 
 } // namespace tavro::host

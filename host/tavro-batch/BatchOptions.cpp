@@ -23,7 +23,7 @@ constexpr TabName kTabs[] = {
 QList<QCommandLineOption> optionList()
 {
     return {
-        {QStringLiteral("database"), QStringLiteral("Plant database file."), QStringLiteral("FILE")},
+        {QStringLiteral("database"), QStringLiteral("Plant database file, or a database server's ODBC connection string."), QStringLiteral("FILE")},
         {QStringLiteral("user"), QStringLiteral("Database user (setting database/user by default)."), QStringLiteral("NAME")},
         {QStringLiteral("settings"), QStringLiteral("Settings file to read instead of the usual ones."), QStringLiteral("FILE")},
         {QStringLiteral("tab"), QStringLiteral("entrada, producao, reprocesso, reimpressao or ordens."), QStringLiteral("TAB")},

@@ -90,7 +90,7 @@ void writeOutputs(Screen& screen, const BatchOptions& options)
 
 int runBatch(const BatchOptions& options)
 {
-    if (!QFileInfo::exists(options.database)) {
+    if (!host::namesServer(options.database) && !QFileInfo::exists(options.database)) {
         say(QStringLiteral("banco de dados não encontrado: %1").arg(options.database));
         return kExitFailed;
     }

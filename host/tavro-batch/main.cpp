@@ -4,8 +4,8 @@
 // filters and runs the search of one tab as a user would, and writes the
 // tab's list as CSV and a picture of the screen.
 
+#include "host/common/HostSession.h"
 #include "host/common/PlatformChatter.h"
-#include "host/plantdb/PlantDb.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/BatchRun.h"
 #include "platform/settings/Settings.h"
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
-    plantdb::registerEmbeddedPlant();
+    host::registerPlantBackends();
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
     return batch::runBatch(options);

@@ -195,9 +195,9 @@ int run(QApplication& app, const HostOptions& options)
     const bool modeless = options.modeless;
     const int screens = options.screens;
 
-    if (!QFileInfo::exists(path))
+    if (!host::namesServer(path) && !QFileInfo::exists(path))
         createDemoPlant(path, user);
-    say(QStringLiteral("banco de dados: %1 (usuário %2)").arg(path, user));
+    say(QStringLiteral("banco de dados: %1 (usuário %2)").arg(host::shownDatabase(path), user));
 
     db::Database database;
     database.setDatabaseName(QStringLiteral("TavroHost"));
@@ -271,7 +271,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavro"));
     QApplication::setOrganizationName(QStringLiteral("tavro"));
-    plantdb::registerEmbeddedPlant();
+    host::registerPlantBackends();
     if (!options.settingsFile.isEmpty())
         Settings::setFiles({options.settingsFile});
     // The host's own messages and the archive viewer's dialogs in Portuguese.

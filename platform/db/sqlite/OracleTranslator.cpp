@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/OracleParser.h"
+#include "platform/db/sqlite/TargetDialect.h"
 #include "platform/types/Errors.h"
 #include "platform/types/SqlText.h"
 
@@ -45,26 +46,6 @@ bool isSqliteKeyword(const QString& name)
 {
     const QByteArray utf8 = name.toUtf8();
     return sqlite3_keyword_check(utf8.constData(), static_cast<int>(utf8.size())) != 0;
-}
-
-// Plain names stay bare; names SQLite would read as keywords, or that hold
-// other characters, are quoted.
-QString sqlName(const QString& name)
-{
-    return isPlainName(name) && !isSqliteKeyword(name) ? name : quotedIdentifier(name);
-}
-
-QString sqlName(const Ident& ident)
-{
-    return sqlName(ident.text);
-}
-
-QString sqlNames(const std::vector<Ident>& names)
-{
-    QStringList list;
-    for (const Ident& name : names)
-        list.append(sqlName(name));
-    return list.join(QStringLiteral(", "));
 }
 
 QString invalidIdentifier(const std::vector<Ident>& parts)
@@ -253,8 +234,10 @@ const ScopeItem* findQualifier(const Ident& qualifier, const Scope& scope, bool 
 
 class Translator {
 public:
-    explicit Translator(const SchemaLookup& schema)
+    Translator(const SchemaLookup& schema, const TargetDialect& dialect, const QStringList& parameters)
         : m_schema(schema)
+        , m_dialect(dialect)
+        , m_parameters(parameters)
     {
     }
 
@@ -262,6 +245,15 @@ public:
 
 private:
     // Names.
+    QString sqlName(const QString& name) const { return m_dialect.name(name); }
+    QString sqlName(const Ident& ident) const { return m_dialect.name(ident.text); }
+    QString sqlNames(const std::vector<Ident>& names) const
+    {
+        QStringList list;
+        for (const Ident& name : names)
+            list.append(sqlName(name));
+        return list.join(QStringLiteral(", "));
+    }
     QString tableName(const std::vector<Ident>& name, bool creating = false) const;
     static QString tableKey(const std::vector<Ident>& name);
     const CommonTable* findCommonTable(const std::vector<Ident>& name) const;
@@ -306,6 +298,8 @@ private:
     QString createIndex(const CreateIndex& index);
 
     const SchemaLookup& m_schema;
+    const TargetDialect& m_dialect;
+    const QStringList& m_parameters;
     std::vector<const CommonTable*> m_commonTables;
     bool m_markersAllowed = false; // while writing the ON clause made of (+) terms
 };
@@ -317,7 +311,7 @@ QString Translator::tableName(const std::vector<Ident>& name, bool creating) con
     if (name.size() == 1)
         return sqlName(name.front());
     if (name.size() == 2 && m_schema.isSchema(name.front().text))
-        return quotedIdentifier(name[0].text + u'.' + name[1].text);
+        return m_dialect.schemaObject(name[0].text, name[1].text);
     if (creating && name.size() == 2)
         fail(QStringLiteral("ORA-01918: user '%1' does not exist").arg(name.front().text));
     fail("ORA-00942: table or view does not exist");
@@ -546,6 +540,8 @@ ColumnClass Translator::expressionClass(const Expr& e, const Scope& scope, int d
         }
         return ColumnClass::Unknown;
     }
+    case ExprKind::Parameter:
+        return m_dialect.parameterClass(e.param, m_parameters.value(e.param - 1));
     case ExprKind::Subquery: {
         std::vector<std::pair<QString, ColumnClass>> classes;
         resultClasses(*e.query, classes);
@@ -673,9 +669,8 @@ QString Translator::query(const Query& q, const Scope* outer)
             if (i > 0)
                 out += u' ' + q.setOperators[static_cast<qsizetype>(i - 1)] + u' ';
             const QueryTerm& term = q.terms[i];
-            // SQLite takes no parenthesised arms.
             out += term.select ? select(*term.select, outer, nullptr)
-                               : QStringLiteral("SELECT * FROM (") + query(*term.nested, outer) + u')';
+                               : m_dialect.nestedArm(query(*term.nested, outer), static_cast<int>(i));
         }
         if (!q.orderBy.empty())
             out += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy, resultScope, true);
@@ -688,9 +683,9 @@ QString Translator::query(const Query& q, const Scope* outer)
 
 QString Translator::tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer)
 {
-    const QString alias = ref.alias ? u' ' + sqlName(*ref.alias) : QString();
     if (ref.derived)
-        return u'(' + query(*ref.derived, outer) + u')' + alias;
+        return m_dialect.derivedTable(query(*ref.derived, outer), ref.alias ? sqlName(*ref.alias) : QString());
+    const QString alias = ref.alias ? u' ' + sqlName(*ref.alias) : QString();
     if (item.dual)
         return QStringLiteral("(SELECT 'X' AS DUMMY) ") + item.ref;
     if (const CommonTable* cte = findCommonTable(ref.name))
@@ -743,7 +738,7 @@ QString Translator::select(const Select& s, const Scope* outer, const std::vecto
             }
             continue;
         }
-        items.append(expr(e, scope) + QStringLiteral(" AS ") + quotedIdentifier(outputName(item, scope)));
+        items.append(expr(e, scope) + QStringLiteral(" AS ") + m_dialect.outputName(outputName(item, scope)));
     }
 
     QString out = QStringLiteral("SELECT ");
@@ -835,7 +830,7 @@ QString Translator::outerJoinFrom(const Select& s, const Scope& scope, const Sco
     };
     auto writePreserved = [&](std::size_t i) {
         if (any)
-            from += QStringLiteral(", ");
+            from += m_dialect.preservedTableSeparator();
         from += tableRefText(s.from[i].table, scope.items[i], outer);
         written[i] = true;
         any = true;
@@ -935,7 +930,7 @@ QString Translator::expr(const Expr& e, const Scope& scope)
             fail("ORA-01426: numeric overflow");
         return e.op;
     case ExprKind::Parameter:
-        return u'?' + QString::number(e.param);
+        return m_dialect.parameter(e.param, m_parameters.value(e.param - 1));
     case ExprKind::Column:
         return column(e, scope);
     case ExprKind::Star:
@@ -953,22 +948,19 @@ QString Translator::expr(const Expr& e, const Scope& scope)
         if (e.op == u"||") {
             QStringList parts;
             concatenated(e, scope, parts);
-            return QStringLiteral("ora_concat(") + parts.join(QStringLiteral(", ")) + u')';
+            return m_dialect.concat(parts);
         }
         if (e.op == u"/")
-            return QStringLiteral("ora_div(") + expr(*e.args[0], scope) + QStringLiteral(", ")
-                + expr(*e.args[1], scope) + u')';
+            return m_dialect.divide(expr(*e.args[0], scope), expr(*e.args[1], scope));
         if (isComparison(e.op)) {
             const ColumnClass left = expressionClass(*e.args[0], scope);
             const ColumnClass right = expressionClass(*e.args[1], scope);
             return compared(*e.args[0], right, scope) + u' ' + e.op + u' ' + compared(*e.args[1], left, scope);
         }
         if (e.op == u"+" || e.op == u"-" || e.op == u"*") {
-            const QString text = arithmeticOperand(*e.args[0], scope) + u' ' + e.op + u' '
-                + arithmeticOperand(*e.args[1], scope);
-            if (expressionClass(e, scope) == ColumnClass::Date)
-                return QStringLiteral("ora_date_value(") + text + u')';
-            return text;
+            return m_dialect.arithmetic(arithmeticOperand(*e.args[0], scope), expressionClass(*e.args[0], scope), e.op,
+                                        arithmeticOperand(*e.args[1], scope), expressionClass(*e.args[1], scope),
+                                        expressionClass(e, scope));
         }
         return expr(*e.args[0], scope) + u' ' + e.op + u' ' + expr(*e.args[1], scope);
     }
@@ -1032,7 +1024,7 @@ void Translator::concatenated(const Expr& e, const Scope& scope, QStringList& pa
         concatenated(*e.args[0], scope, parts);
         concatenated(*e.args[1], scope, parts);
     } else if (expressionClass(e, scope) == ColumnClass::Date) {
-        parts.append(QStringLiteral("ora_date_text(") + expr(e, scope) + u')');
+        parts.append(m_dialect.dateText(expr(e, scope)));
     } else {
         parts.append(expr(e, scope));
     }
@@ -1044,7 +1036,7 @@ QString Translator::arithmeticOperand(const Expr& value, const Scope& scope)
 {
     const QString text = expr(value, scope);
     if (value.kind == ExprKind::Parameter || expressionClass(value, scope) == ColumnClass::Text)
-        return QStringLiteral("ora_implicit_number(") + text + u')';
+        return m_dialect.implicitNumber(text);
     return text;
 }
 
@@ -1054,9 +1046,9 @@ QString Translator::compared(const Expr& value, ColumnClass other, const Scope& 
     if (value.kind != ExprKind::String && value.kind != ExprKind::Parameter)
         return text;
     if (other == ColumnClass::Date)
-        return QStringLiteral("ora_implicit_date(") + text + u')';
+        return m_dialect.implicitDate(text);
     if (other == ColumnClass::Number)
-        return QStringLiteral("ora_implicit_number(") + text + u')';
+        return m_dialect.implicitNumber(text);
     return text;
 }
 
@@ -1066,9 +1058,9 @@ QString Translator::stored(const Expr& value, ColumnClass target, const Scope& s
     if (value.kind == ExprKind::Null || value.kind == ExprKind::Number)
         return text;
     if (target == ColumnClass::Date)
-        return QStringLiteral("ora_implicit_date(") + text + u')';
+        return m_dialect.implicitDate(text);
     if (target == ColumnClass::Number)
-        return QStringLiteral("ora_implicit_number(") + text + u')';
+        return m_dialect.implicitNumber(text);
     return text;
 }
 
@@ -1077,15 +1069,15 @@ QString Translator::column(const Expr& e, const Scope& scope)
     if (e.outerJoin && !m_markersAllowed)
         fail("ORA-30563: outer join operator (+) is not allowed here");
     const std::vector<Ident>& parts = e.name;
-    auto columnName = [](const Ident& name) {
-        return name.is("ROWID") ? QStringLiteral("rowid") : sqlName(name);
+    auto columnName = [this](const Ident& name) {
+        return name.is("ROWID") ? m_dialect.rowid() : sqlName(name);
     };
     if (parts.size() == 1) {
         const Ident& name = parts.front();
         if (name.is("SYSDATE"))
-            return QStringLiteral("ora_sysdate()");
+            return m_dialect.sysdate();
         if (name.is("USER"))
-            return QStringLiteral("ora_user()");
+            return m_dialect.user();
         if (isUnsupportedPseudoColumn(name))
             fail("ORA-03001: unimplemented feature");
         return columnName(name);
@@ -1105,17 +1097,17 @@ QString Translator::column(const Expr& e, const Scope& scope)
         if (const ScopeItem* item = findTable(parts[0], parts[1], scope))
             return item->ref + u'.' + columnName(parts[2]);
         if (m_schema.isSchema(parts[0].text))
-            return quotedIdentifier(parts[0].text + u'.' + parts[1].text) + u'.' + columnName(parts[2]);
+            return m_dialect.schemaObject(parts[0].text, parts[1].text) + u'.' + columnName(parts[2]);
     }
     fail(invalidIdentifier(parts));
 }
 
 QString Translator::routineCall(const QString& name, const std::vector<ExprPtr>& args, const Scope& scope)
 {
-    QString text = QStringLiteral("ora_call(") + sqlStringLiteral(name);
+    QStringList arguments;
     for (const ExprPtr& arg : args)
-        text += QStringLiteral(", ") + expr(*arg, scope);
-    return text + u')';
+        arguments.append(expr(*arg, scope));
+    return m_dialect.routineCall(name, arguments);
 }
 
 QString Translator::function(const Expr& e, const Scope& scope)
@@ -1140,8 +1132,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
             fail("ORA-00933: SQL command not properly ended");
         if (name.text == u"NVL") {
             arity(2, 2);
-            return QStringLiteral("ifnull(") + expr(*e.args[0], scope) + QStringLiteral(", ")
-                + expr(*e.args[1], scope) + u')';
+            return m_dialect.nvl(expr(*e.args[0], scope), expr(*e.args[1], scope));
         }
         if (name.text == u"NVL2") {
             arity(3, 3);
@@ -1155,8 +1146,8 @@ QString Translator::function(const Expr& e, const Scope& scope)
         QString text = QStringLiteral("CASE");
         std::size_t i = 1;
         for (; i + 1 < argc; i += 2)
-            text += QStringLiteral(" WHEN (") + subject + QStringLiteral(") IS (") + expr(*e.args[i], scope)
-                + QStringLiteral(") THEN (") + expr(*e.args[i + 1], scope) + u')';
+            text += QStringLiteral(" WHEN ") + m_dialect.nullMatches(subject, expr(*e.args[i], scope))
+                + QStringLiteral(" THEN (") + expr(*e.args[i + 1], scope) + u')';
         if (i < argc)
             text += QStringLiteral(" ELSE (") + expr(*e.args[i], scope) + u')';
         return text + QStringLiteral(" END");
@@ -1167,12 +1158,12 @@ QString Translator::function(const Expr& e, const Scope& scope)
 
     if (!name.quoted && name.text == u"TO_CHAR" && argc == 1 && !e.over
         && expressionClass(*e.args[0], scope) == ColumnClass::Date)
-        return QStringLiteral("ora_date_text(") + expr(*e.args[0], scope) + u')';
+        return m_dialect.dateText(expr(*e.args[0], scope));
 
     QStringList args;
     for (const ExprPtr& arg : e.args)
         args.append(expr(*arg, scope));
-    QString text = sqlName(name) + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString())
+    QString text = m_dialect.functionName(name.text) + u'(' + (e.distinct ? QStringLiteral("DISTINCT ") : QString())
         + args.join(QStringLiteral(", ")) + u')';
     if (e.over) {
         QStringList window;
@@ -1293,7 +1284,7 @@ QString Translator::createTable(const CreateTable& table)
     const Scope none;
     QStringList elements;
     for (const ColumnDef& column : table.columns) {
-        QString text = sqlName(column.name) + u' ' + column.type;
+        QString text = sqlName(column.name) + u' ' + m_dialect.columnType(column.type);
         if (column.defaultValue) {
             const Expr& value = *column.defaultValue;
             const bool literal = value.kind == ExprKind::Null || value.kind == ExprKind::Number
@@ -1320,7 +1311,11 @@ QString Translator::createIndex(const CreateIndex& index)
     Scope scope;
     scope.items.push_back(scopeItem(ref));
     return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString())
-        + QStringLiteral("INDEX ") + tableName(index.name, true) + QStringLiteral(" ON ") + tableName(index.table)
+        + QStringLiteral("INDEX ")
+        + (index.name.size() == 2 && m_schema.isSchema(index.name[0].text)
+               ? m_dialect.indexName(index.name[0].text, index.name[1].text)
+               : tableName(index.name, true))
+        + QStringLiteral(" ON ") + tableName(index.table)
         + QStringLiteral(" (") + orderItems(index.columns, scope, false) + u')';
 }
 
@@ -1414,14 +1409,124 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
 
 } // namespace
 
-Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema)
+// ---------------------------------------------------------------- the embedded engine's wording
+
+QString TargetDialect::name(const QString& text) const
+{
+    // Plain names stay bare; names SQLite would read as keywords, or that
+    // hold other characters, are quoted.
+    return isPlainName(text) && !isSqliteKeyword(text) ? text : quotedIdentifier(text);
+}
+
+QString TargetDialect::schemaObject(const QString& schema, const QString& object) const
+{
+    // The file has no schemas: a schema's table is one name with a dot.
+    return quotedIdentifier(schema + u'.' + object);
+}
+
+QString TargetDialect::outputName(const QString& text) const
+{
+    return quotedIdentifier(text);
+}
+
+QString TargetDialect::parameter(int position, const QString&) const
+{
+    return u'?' + QString::number(position);
+}
+
+QString TargetDialect::concat(const QStringList& parts) const
+{
+    return QStringLiteral("ora_concat(") + parts.join(QStringLiteral(", ")) + u')';
+}
+
+QString TargetDialect::divide(const QString& dividend, const QString& divisor) const
+{
+    return QStringLiteral("ora_div(") + dividend + QStringLiteral(", ") + divisor + u')';
+}
+
+QString TargetDialect::dateText(const QString& date) const
+{
+    return QStringLiteral("ora_date_text(") + date + u')';
+}
+
+QString TargetDialect::implicitNumber(const QString& value) const
+{
+    return QStringLiteral("ora_implicit_number(") + value + u')';
+}
+
+QString TargetDialect::implicitDate(const QString& value) const
+{
+    return QStringLiteral("ora_implicit_date(") + value + u')';
+}
+
+QString TargetDialect::sysdate() const
+{
+    return QStringLiteral("ora_sysdate()");
+}
+
+QString TargetDialect::user() const
+{
+    return QStringLiteral("ora_user()");
+}
+
+QString TargetDialect::nvl(const QString& value, const QString& otherwise) const
+{
+    return QStringLiteral("ifnull(") + value + QStringLiteral(", ") + otherwise + u')';
+}
+
+QString TargetDialect::nullMatches(const QString& a, const QString& b) const
+{
+    return u'(' + a + QStringLiteral(") IS (") + b + u')';
+}
+
+QString TargetDialect::arithmetic(const QString& left, ColumnClass, const QString& op, const QString& right,
+                                  ColumnClass, ColumnClass resultClass) const
+{
+    // Dates are day counts here; the sum of one and a number is a date again.
+    const QString text = left + u' ' + op + u' ' + right;
+    if (resultClass == ColumnClass::Date)
+        return QStringLiteral("ora_date_value(") + text + u')';
+    return text;
+}
+
+QString TargetDialect::nestedArm(const QString& query, int) const
+{
+    // SQLite takes no parenthesised arms.
+    return QStringLiteral("SELECT * FROM (") + query + u')';
+}
+
+QString TargetDialect::rowid() const
+{
+    return QStringLiteral("rowid");
+}
+
+QString TargetDialect::routineCall(const QString& name, const QStringList& arguments) const
+{
+    QString text = QStringLiteral("ora_call(") + sqlStringLiteral(name);
+    for (const QString& argument : arguments)
+        text += QStringLiteral(", ") + argument;
+    return text + u')';
+}
+
+const TargetDialect& sqliteDialect()
+{
+    static const TargetDialect dialect;
+    return dialect;
+}
+
+Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema, const TargetDialect& dialect)
 {
     Parser parser(oracleSql);
     const Statement statement = parser.parse();
     Translation translation;
-    Translator(schema).statement(statement, translation.steps);
     translation.parameters = parser.parameters();
+    Translator(schema, dialect, translation.parameters).statement(statement, translation.steps);
     return translation;
+}
+
+Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema)
+{
+    return translateOracle(oracleSql, schema, sqliteDialect());
 }
 
 } // namespace tavro::db::sqlite

@@ -1,0 +1,127 @@
+#include "platform/db/odbc/OdbcStatementText.h"
+
+#include "platform/types/SqlLexer.h"
+
+#include <algorithm>
+
+namespace tavro::db::odbc {
+
+namespace {
+
+// The entries of a connection string, split at the semicolons that are not
+// inside braces.
+QStringList connectionEntries(QStringView connection)
+{
+    QStringList entries;
+    QString current;
+    bool braced = false;
+    for (qsizetype i = 0; i < connection.size(); ++i) {
+        const QChar c = connection[i];
+        if (braced) {
+            current += c;
+            if (c == u'}') {
+                if (i + 1 < connection.size() && connection[i + 1] == u'}')
+                    current += connection[++i];
+                else
+                    braced = false;
+            }
+        } else if (c == u'{') {
+            braced = true;
+            current += c;
+        } else if (c == u';') {
+            entries << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        entries << current;
+    return entries;
+}
+
+bool isPasswordEntry(const QString& entry)
+{
+    const QString key = entry.section(u'=', 0, 0).trimmed();
+    return key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+}
+
+// A value as an attribute: braced when a character of it could end the
+// entry or the string, as drivers take braces only there.
+QString attributeValue(const QString& value)
+{
+    static const QString special = QStringLiteral(";{}=[]()?*!@, ");
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
+    if (plain)
+        return value;
+    QString out = value;
+    out.replace(QLatin1String("}"), QLatin1String("}}"));
+    return u'{' + out + u'}';
+}
+
+} // namespace
+
+SqlDialect dialectOfDbmsName(QStringView dbmsName)
+{
+    if (dbmsName.startsWith(QLatin1String("Oracle"), Qt::CaseInsensitive))
+        return SqlDialect::Oracle;
+    if (dbmsName.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return SqlDialect::PostgreSQL;
+    return SqlDialect::Other;
+}
+
+QString dialectName(SqlDialect dialect)
+{
+    switch (dialect) {
+    case SqlDialect::Oracle:
+        return QStringLiteral("Oracle");
+    case SqlDialect::PostgreSQL:
+        return QStringLiteral("PostgreSQL");
+    case SqlDialect::Other:
+        break;
+    }
+    return QStringLiteral("ODBC");
+}
+
+PositionalStatement positionalStatement(QStringView sql)
+{
+    PositionalStatement out;
+    const std::vector<Token> tokens = tokenizeSql(sql, true);
+    out.text.reserve(sql.size());
+    qsizetype copied = 0;
+    for (const Token& token : tokens) {
+        if (token.kind != TokenKind::Parameter)
+            continue;
+        out.text += sql.mid(copied, token.start - copied);
+        out.text += u'?';
+        out.bindNames << token.text(sql).mid(1).toString();
+        copied = token.start + token.length;
+    }
+    out.text += sql.mid(copied);
+    return out;
+}
+
+QString connectionStringForDisplay(QStringView connection)
+{
+    QStringList kept;
+    for (const QString& entry : connectionEntries(connection)) {
+        if (!isPasswordEntry(entry))
+            kept << entry.trimmed();
+    }
+    return kept.join(u';');
+}
+
+QString connectionStringWithLogin(QStringView connection, const QString& user, const QString& password)
+{
+    QString out = connection.toString().trimmed();
+    if (!out.isEmpty() && !out.endsWith(u';'))
+        out += u';';
+    if (!user.isEmpty())
+        out += QStringLiteral("UID=") + attributeValue(user) + u';';
+    if (!password.isEmpty())
+        out += QStringLiteral("PWD=") + attributeValue(password) + u';';
+    return out;
+}
+
+} // namespace tavro::db::odbc

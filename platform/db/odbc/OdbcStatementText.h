@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace tavro::db::odbc {
+
+// The SQL a server of each kind is spoken to in. Oracle takes the module's
+// statements as written; PostgreSQL gets them translated.
+enum class SqlDialect { Oracle, PostgreSQL, Other };
+
+// The dialect of a server from the name its driver reports (SQL_DBMS_NAME).
+SqlDialect dialectOfDbmsName(QStringView dbmsName);
+QString dialectName(SqlDialect dialect);
+
+// A statement as ODBC takes it: each :name or :1 parameter becomes a "?"
+// marker, and the names of the markers in order of appearance, a name used
+// twice listed twice (ODBC binds by position only).
+struct PositionalStatement {
+    QString text;
+    QStringList bindNames;
+};
+PositionalStatement positionalStatement(QStringView sql);
+
+// The connection string with every password entry ("PWD", "PASSWORD") left
+// out: what may be shown or logged of it.
+QString connectionStringForDisplay(QStringView connection);
+
+// The connection string with the user and password appended as attributes,
+// each braced so that no character of theirs can end it.
+QString connectionStringWithLogin(QStringView connection, const QString& user, const QString& password);
+
+} // namespace tavro::db::odbc

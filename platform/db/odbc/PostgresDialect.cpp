@@ -1,0 +1,224 @@
+#include "platform/db/odbc/PostgresDialect.h"
+
+#include "platform/types/SqlText.h"
+
+#include <QRegularExpression>
+
+namespace tavro::db::odbc {
+
+using sqlite::ColumnClass;
+
+namespace {
+
+// The session's date format (set by the plant's NLS routine), Oracle's
+// default until then.
+const QString kDateFormat = QStringLiteral(
+    "coalesce(nullif(current_setting('tavro.nls_date_format', true), ''), 'DD/MM/YYYY HH24:MI:SS')");
+
+QString parenthesised(const QString& text)
+{
+    return u'(' + text + u')';
+}
+
+// Oracle's DATE keeps whole seconds: arithmetic rounds to them.
+QString asDate(const QString& text)
+{
+    return QStringLiteral("CAST(") + text + QStringLiteral(" AS timestamp(0))");
+}
+
+} // namespace
+
+QString PostgresDialect::name(const QString& text) const
+{
+    // Oracle keeps unquoted names in upper case; so do the plant's tables
+    // here, and quoting keeps PostgreSQL from folding them to lower case.
+    return quotedIdentifier(text);
+}
+
+QString PostgresDialect::schemaObject(const QString& schema, const QString& object) const
+{
+    return quotedIdentifier(schema) + u'.' + quotedIdentifier(object);
+}
+
+QString PostgresDialect::indexName(const QString&, const QString& index) const
+{
+    // An index lives in the schema of its table and is named without it.
+    return quotedIdentifier(index);
+}
+
+QString PostgresDialect::outputName(const QString& text) const
+{
+    return quotedIdentifier(text);
+}
+
+QString PostgresDialect::functionName(const QString& text) const
+{
+    // Built-in and orafce functions live under lower-case names.
+    return text.toLower();
+}
+
+ColumnClass PostgresDialect::parameterClass(int, const QString& name) const
+{
+    return m_parameterClasses.value(name.toUpper(), ColumnClass::Unknown);
+}
+
+QString PostgresDialect::parameter(int position, const QString& name) const
+{
+    const QString marker = u':' + name;
+    switch (parameterClass(position, name)) {
+    case ColumnClass::Date:
+        return asDate(marker);
+    case ColumnClass::Number:
+        return QStringLiteral("CAST(") + marker + QStringLiteral(" AS numeric)");
+    case ColumnClass::Text:
+        return QStringLiteral("CAST(") + marker + QStringLiteral(" AS varchar)");
+    case ColumnClass::Unknown:
+        break;
+    }
+    return marker;
+}
+
+QString PostgresDialect::concat(const QStringList& parts) const
+{
+    // concat() skips nulls as Oracle's || does; Oracle has no empty text.
+    return QStringLiteral("nullif(concat(") + parts.join(QStringLiteral(", ")) + QStringLiteral("), '')");
+}
+
+QString PostgresDialect::divide(const QString& dividend, const QString& divisor) const
+{
+    // Integers divide without truncating, as Oracle's numbers do.
+    return QStringLiteral("(CAST(") + dividend + QStringLiteral(" AS numeric) / ") + parenthesised(divisor) + u')';
+}
+
+QString PostgresDialect::dateText(const QString& date) const
+{
+    return QStringLiteral("to_char(") + date + QStringLiteral(", ") + kDateFormat + u')';
+}
+
+QString PostgresDialect::implicitNumber(const QString& value) const
+{
+    return QStringLiteral("CAST(") + value + QStringLiteral(" AS numeric)");
+}
+
+QString PostgresDialect::implicitDate(const QString& value) const
+{
+    // A literal is read in the session's format; a bound date is one already.
+    if (value.startsWith(u'\''))
+        return asDate(QStringLiteral("to_timestamp(") + value + QStringLiteral(", ") + kDateFormat + u')');
+    return asDate(value);
+}
+
+QString PostgresDialect::sysdate() const
+{
+    return QStringLiteral("LOCALTIMESTAMP(0)");
+}
+
+QString PostgresDialect::user() const
+{
+    // The user logged on, whatever role is set.
+    return QStringLiteral("upper(CAST(session_user AS text))");
+}
+
+QString PostgresDialect::nvl(const QString& value, const QString& otherwise) const
+{
+    return QStringLiteral("coalesce(") + value + QStringLiteral(", ") + otherwise + u')';
+}
+
+QString PostgresDialect::nullMatches(const QString& a, const QString& b) const
+{
+    return parenthesised(a) + QStringLiteral(" IS NOT DISTINCT FROM ") + parenthesised(b);
+}
+
+QString PostgresDialect::arithmetic(const QString& left, ColumnClass leftClass, const QString& op, const QString& right,
+                                    ColumnClass rightClass, ColumnClass resultClass) const
+{
+    const bool leftDate = leftClass == ColumnClass::Date;
+    const bool rightDate = rightClass == ColumnClass::Date;
+    // The days between two dates, fractions included.
+    if (leftDate && rightDate && op == u"-")
+        return QStringLiteral("(CAST(EXTRACT(EPOCH FROM ") + parenthesised(left) + QStringLiteral(" - ")
+            + parenthesised(right) + QStringLiteral(") AS numeric) / 86400)");
+    // A date moved by a number of days.
+    if (resultClass == ColumnClass::Date && leftDate != rightDate) {
+        const QString date = leftDate ? left : right;
+        const QString days = leftDate ? right : left;
+        return asDate(parenthesised(date) + u' ' + op + QStringLiteral(" CAST(") + days
+                      + QStringLiteral(" AS numeric) * INTERVAL '1 day'"));
+    }
+    return left + u' ' + op + u' ' + right;
+}
+
+QString PostgresDialect::preservedTableSeparator() const
+{
+    // A comma binds looser than JOIN here: "A, B LEFT JOIN C ON C.X = A.X"
+    // could not see A.
+    return QStringLiteral(" CROSS JOIN ");
+}
+
+QString PostgresDialect::derivedTable(const QString& query, const QString& alias) const
+{
+    // PostgreSQL wants a name for every query in a FROM clause; Oracle does
+    // not. One made from the text never clashes with a neighbour's.
+    if (!alias.isEmpty())
+        return u'(' + query + QStringLiteral(") ") + alias;
+    return u'(' + query + QStringLiteral(") AS ")
+        + quotedIdentifier(QStringLiteral("FROM_%1").arg(qHash(query), 8, 16, QLatin1Char('0')));
+}
+
+QString PostgresDialect::nestedArm(const QString& query, int index) const
+{
+    return QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") AS ") + quotedIdentifier(QStringLiteral("ARM%1").arg(index));
+}
+
+QString PostgresDialect::columnType(const QString& oracleType) const
+{
+    static const QRegularExpression sized(QStringLiteral("^([A-Z][A-Z0-9_ ]*?)(\\((\\d+)(,(\\d+))?\\))?$"));
+    const QRegularExpressionMatch m = sized.match(oracleType);
+    if (!m.hasMatch())
+        return oracleType;
+    const QString type = m.captured(1);
+    const QString size = m.captured(2);
+    if (type == u"NUMBER" || type == u"DECIMAL" || type == u"NUMERIC")
+        return QStringLiteral("numeric") + size;
+    if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT")
+        return QStringLiteral("numeric(38,0)");
+    if (type == u"FLOAT" || type == u"REAL" || type == u"DOUBLE PRECISION" || type == u"BINARY_FLOAT"
+        || type == u"BINARY_DOUBLE")
+        return QStringLiteral("double precision");
+    if (type == u"VARCHAR2" || type == u"VARCHAR" || type == u"NVARCHAR2")
+        return QStringLiteral("varchar") + size;
+    if (type == u"CHAR" || type == u"NCHAR")
+        return QStringLiteral("char") + size;
+    if (type == u"CLOB" || type == u"NCLOB" || type == u"LONG")
+        return QStringLiteral("text");
+    if (type == u"BLOB" || type == u"RAW" || type == u"LONG RAW")
+        return QStringLiteral("bytea");
+    if (type == u"DATE")
+        return QStringLiteral("timestamp(0)");
+    if (type == u"TIMESTAMP")
+        return QStringLiteral("timestamp") + size;
+    return oracleType;
+}
+
+QString PostgresDialect::rowid() const
+{
+    return QStringLiteral("ctid");
+}
+
+QString PostgresDialect::routineCall(const QString& name, const QStringList& arguments) const
+{
+    // A package routine "SCHEMA.PACKAGE.NAME" is the function "PACKAGE.NAME"
+    // of the schema: PostgreSQL has no packages.
+    const QString schema = name.section(u'.', 0, 0);
+    const QString routine = name.section(u'.', 1);
+    return quotedIdentifier(schema) + u'.' + quotedIdentifier(routine) + u'(' + arguments.join(QStringLiteral(", "))
+        + u')';
+}
+
+const PostgresDialect& postgresDialect()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+} // namespace tavro::db::odbc

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/db/sqlite/TargetDialect.h"
+
+#include <QHash>
+
+namespace tavro::db::odbc {
+
+// The module's Oracle statements worded for PostgreSQL: names as Oracle
+// stores them (upper case, quoted), Oracle's null, date and division rules
+// written out, the Oracle function library taken from the orafce extension
+// (its schema "oracle" first on the session's search path). Bind variables
+// stay named (":NAME") so that they are bound by position in order of
+// appearance like every statement handed to the driver.
+class PostgresDialect : public sqlite::TargetDialect {
+public:
+    PostgresDialect() = default;
+    // Binds typed as their values are: PostgreSQL resolves functions and
+    // operators by the types of their arguments (upper-case names).
+    explicit PostgresDialect(QHash<QString, sqlite::ColumnClass> parameterClasses)
+        : m_parameterClasses(std::move(parameterClasses))
+    {
+    }
+
+    sqlite::ColumnClass parameterClass(int position, const QString& name) const override;
+    QString name(const QString& text) const override;
+    QString schemaObject(const QString& schema, const QString& object) const override;
+    QString indexName(const QString& schema, const QString& index) const override;
+    QString outputName(const QString& text) const override;
+    QString functionName(const QString& text) const override;
+    QString parameter(int position, const QString& name) const override;
+    QString concat(const QStringList& parts) const override;
+    QString divide(const QString& dividend, const QString& divisor) const override;
+    QString dateText(const QString& date) const override;
+    QString implicitNumber(const QString& value) const override;
+    QString implicitDate(const QString& value) const override;
+    QString sysdate() const override;
+    QString user() const override;
+    QString nvl(const QString& value, const QString& otherwise) const override;
+    QString nullMatches(const QString& a, const QString& b) const override;
+    QString arithmetic(const QString& left, sqlite::ColumnClass leftClass, const QString& op, const QString& right,
+                       sqlite::ColumnClass rightClass, sqlite::ColumnClass resultClass) const override;
+    QString preservedTableSeparator() const override;
+    QString derivedTable(const QString& query, const QString& alias) const override;
+    QString nestedArm(const QString& query, int index) const override;
+    QString columnType(const QString& oracleType) const override;
+    QString rowid() const override;
+    QString routineCall(const QString& name, const QStringList& arguments) const override;
+
+private:
+    QHash<QString, sqlite::ColumnClass> m_parameterClasses;
+};
+
+const PostgresDialect& postgresDialect();
+
+} // namespace tavro::db::odbc

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/db/sqlite/OracleTranslator.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tavro::db::sqlite {
+
+// The output side of the Oracle translator: the SQL an engine is written in.
+// Parsing, name resolution, the rewrite of (+) joins and the column classes
+// are shared; each engine words the result its own way. This base class
+// words it for the embedded SQLite engine, whose Oracle functions the
+// connection registers (OracleFunctions).
+class TargetDialect {
+public:
+    virtual ~TargetDialect() = default;
+
+    // A table, column or alias name: bare when the engine reads it back as
+    // the same name, else quoted.
+    virtual QString name(const QString& text) const;
+    // A table of a schema ("TAVRO", "CLIENTES").
+    virtual QString schemaObject(const QString& schema, const QString& object) const;
+    // An index of a schema's table: where the engine wants its name.
+    virtual QString indexName(const QString& schema, const QString& index) const { return schemaObject(schema, index); }
+    // The name of a result column as Oracle reports it.
+    virtual QString outputName(const QString& text) const;
+    // An Oracle function the engine provides under its own name.
+    virtual QString functionName(const QString& text) const { return name(text); }
+    // Bind parameter `position` (1-based, distinct names in order of first
+    // appearance), written `name` in the statement.
+    virtual QString parameter(int position, const QString& name) const;
+    // The class of a bind parameter's value, where the engine is told it.
+    virtual ColumnClass parameterClass(int, const QString&) const { return ColumnClass::Unknown; }
+
+    // The translation's own operations, each given its operands as text:
+    // "||" (nulls skipped, all null gives null), "/" (never truncated), a
+    // date's text in the session's format, Oracle's implicit conversions,
+    // SYSDATE, USER, NVL, and DECODE's null-matching comparison.
+    virtual QString concat(const QStringList& parts) const;
+    virtual QString divide(const QString& dividend, const QString& divisor) const;
+    virtual QString dateText(const QString& date) const;
+    virtual QString implicitNumber(const QString& value) const;
+    virtual QString implicitDate(const QString& value) const;
+    virtual QString sysdate() const;
+    virtual QString user() const;
+    virtual QString nvl(const QString& value, const QString& otherwise) const;
+    virtual QString nullMatches(const QString& a, const QString& b) const;
+    // "a + b", "a - b", "a * b" with the operands' classes: dates count in
+    // days as Oracle's do.
+    virtual QString arithmetic(const QString& left, ColumnClass leftClass, const QString& op, const QString& right,
+                               ColumnClass rightClass, ColumnClass resultClass) const;
+    // What stands between the preserved tables of a FROM list whose outer
+    // joins follow them: the ON clause of a later join names any of them.
+    virtual QString preservedTableSeparator() const { return QStringLiteral(", "); }
+    // A query in a FROM clause, with its alias as written (or empty).
+    virtual QString derivedTable(const QString& query, const QString& alias) const
+    {
+        return u'(' + query + u')' + (alias.isEmpty() ? QString() : u' ' + alias);
+    }
+    // A parenthesised query as one arm of a UNION, INTERSECT or EXCEPT.
+    virtual QString nestedArm(const QString& query, int index) const;
+    // A column's declared type, as Oracle writes it ("NUMBER(15,3)").
+    virtual QString columnType(const QString& oracleType) const { return oracleType; }
+    // Oracle's ROWID pseudo-column.
+    virtual QString rowid() const;
+    // A stored function called from SQL ("TAVRO.PKG.NAME").
+    virtual QString routineCall(const QString& name, const QStringList& arguments) const;
+};
+
+// The embedded engine's dialect: what translateOracle(sql, schema) writes.
+const TargetDialect& sqliteDialect();
+
+// Translates one Oracle statement (or anonymous block) into `dialect`.
+Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema, const TargetDialect& dialect);
+
+} // namespace tavro::db::sqlite

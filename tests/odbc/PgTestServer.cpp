@@ -1,0 +1,70 @@
+#include "tests/odbc/PgTestServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace pgtest {
+
+namespace {
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+} // namespace
+
+bool loadServerSettings()
+{
+    const QString statePath = env("TAVRO_PG_TEST_STATE");
+    if (!statePath.isEmpty()) {
+        QFile state(statePath);
+        if (!state.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no test server: cannot read %s (did the pg_server_start fixture run?)\n",
+                         qPrintable(statePath));
+            return false;
+        }
+        while (!state.atEnd()) {
+            const QByteArray line = state.readLine().trimmed();
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                qputenv(line.left(eq).constData(), line.mid(eq + 1));
+        }
+    }
+    if (env("TAVRO_PG_TEST_CONNECTION").isEmpty()) {
+        std::fprintf(stderr, "no test server: run through ctest or tools/pg-test-server run\n");
+        return false;
+    }
+    return true;
+}
+
+QString connectionString() { return env("TAVRO_PG_TEST_CONNECTION"); }
+QString dsn() { return env("TAVRO_PG_TEST_DSN"); }
+QString adminUser() { return env("TAVRO_DATABASE_ADMIN_USER"); }
+QString adminPassword() { return env("TAVRO_DATABASE_ADMIN_PASSWORD"); }
+
+QStringList sessionParams(const QString& user, const QString& password)
+{
+    return {QStringLiteral("SERVER NAME=") + connectionString(), QStringLiteral("USER NAME=") + user,
+            QStringLiteral("PASSWORD=") + password};
+}
+
+QStringList adminParams()
+{
+    return sessionParams(adminUser(), adminPassword());
+}
+
+std::unique_ptr<tavro::db::odbc::OdbcConnection> connectAdmin()
+{
+    return tavro::db::odbc::connectOdbc(adminParams());
+}
+
+QString uniqueName(const QString& stem)
+{
+    return stem + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+} // namespace pgtest

@@ -1,0 +1,367 @@
+// The ODBC backend on a real PostgreSQL server (tools/pg-test-server).
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/odbc/OdbcConnection.h"
+#include "platform/types/Errors.h"
+#include "tests/odbc/PgTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using tavro::db::DatabaseError;
+using tavro::db::DateTime;
+using tavro::db::ParamValues;
+using tavro::db::Variant;
+using tavro::db::odbc::OdbcConnection;
+using tavro::db::odbc::PositionalStatement;
+using tavro::db::odbc::SqlDialect;
+
+namespace {
+
+// A connection named "Data_Base" opened from a parameter list, as programs
+// open theirs, with a table of its own dropped afterwards. Statements in
+// PostgreSQL's own SQL go as native ones; the module's Oracle ones are
+// translated.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_db.setDatabaseName(QStringLiteral("Data_Base"));
+        m_db.setParams(pgtest::adminParams());
+        m_db.open();
+        m_table = pgtest::uniqueName(QStringLiteral("T")).toUpper();
+    }
+
+    void TearDown() override
+    {
+        if (m_db.isOpen())
+            backend().executeNative(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_table), {});
+    }
+
+    OdbcConnection& backend() { return *m_db.session()->backendAs<OdbcConnection>(); }
+    qint64 exec(const QString& sql, const ParamValues& params = {}) { return backend().execute(sql, params); }
+    qint64 native(const QString& sql, const ParamValues& params = {}) { return backend().executeNative(sql, params); }
+    QString table() const { return m_table; }
+
+    // The message a statement fails with; empty when it runs.
+    QString failure(const QString& sql, const ParamValues& params = {})
+    {
+        try {
+            exec(sql, params);
+        } catch (const DatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    tavro::db::Database m_db;
+    QString m_table;
+};
+
+} // namespace
+
+TEST_F(ServerTest, ThePostgreSqlServerIsSpokenToInItsDialectAndShownWithoutPassword)
+{
+    EXPECT_EQ(backend().dialect(), SqlDialect::PostgreSQL);
+    EXPECT_EQ(backend().user(), pgtest::adminUser().toUpper());
+    const QString shown = backend().describe();
+    EXPECT_TRUE(shown.contains(QStringLiteral("PORT="))) << qPrintable(shown);
+    EXPECT_FALSE(shown.contains(pgtest::adminPassword()));
+    EXPECT_FALSE(shown.contains(QStringLiteral("PWD"), Qt::CaseInsensitive));
+}
+
+TEST_F(ServerTest, ADataSourceNameReachesTheSameServer)
+{
+    auto session = tavro::db::odbc::connectOdbc(
+        {QStringLiteral("SERVER NAME=DSN=") + pgtest::dsn(), QStringLiteral("USER NAME=") + pgtest::adminUser(),
+         QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
+    auto cursor = session->openNativeCursor(QStringLiteral("SELECT current_database()"), {});
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->cellText(0), "tavro");
+}
+
+TEST(ServerLogon, AWrongPasswordIsRefusedWithTheServersMessageAndNeverEchoed)
+{
+    const QString wrong = QStringLiteral("não-é-esta;PWD=x}");
+    try {
+        tavro::db::odbc::connectOdbc(pgtest::sessionParams(pgtest::adminUser(), wrong));
+        FAIL() << "logon accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01017: "))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("password authentication failed"))) << qPrintable(e.message());
+        EXPECT_FALSE(e.message().contains(wrong));
+        EXPECT_FALSE(e.message().contains(pgtest::adminPassword()));
+    }
+}
+
+TEST(ServerLogon, PasswordsWithTheStringsOwnCharactersLogOn)
+{
+    auto admin = pgtest::connectAdmin();
+    const QString role = pgtest::uniqueName(QStringLiteral("planejador")).toLower();
+    const QString password = QStringLiteral("a;b}c={d} e");
+    admin->executeNative(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'a;b}c={d} e'").arg(role), {});
+    try {
+        auto session = tavro::db::odbc::connectOdbc(pgtest::sessionParams(role, password));
+        auto cursor = session->openNativeCursor(QStringLiteral("SELECT current_user"), {});
+        ASSERT_TRUE(cursor->next());
+        EXPECT_EQ(cursor->cellText(0), role.toStdString());
+    } catch (...) {
+        admin->executeNative(QStringLiteral("DROP ROLE %1").arg(role), {});
+        throw;
+    }
+    admin->executeNative(QStringLiteral("DROP ROLE %1").arg(role), {});
+}
+
+TEST(ServerLogon, AnUnknownDriverIsANameThatCannotBeResolved)
+{
+    try {
+        tavro::db::odbc::connectOdbc({QStringLiteral("SERVER NAME=DRIVER={Sem Driver};SERVER=127.0.0.1")});
+        FAIL() << "logon accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-12154: "))) << qPrintable(e.message());
+    }
+}
+
+TEST_F(ServerTest, TypedBindsComeBackExactly)
+{
+    exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER, PESO NUMBER(15,3), VALOR NUMBER, NOME VARCHAR2(60), OBS CLOB,"
+                        " QUANDO DATE)")
+             .arg(table()));
+    const QString longText = QString(70000, QChar(u'ç')) + QStringLiteral("fim");
+    const DateTime when = DateTime::fromDateTime(2026, 2, 28, 23, 59, 58);
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES (:ID, :PESO, :VALOR, :NOME, :OBS, :QUANDO)").arg(table());
+    exec(insert, {{QStringLiteral("ID"), Variant(1)},
+                  {QStringLiteral("PESO"), Variant(1234567.891)},
+                  {QStringLiteral("VALOR"), Variant(0.1)},
+                  {QStringLiteral("NOME"), Variant(QStringLiteral("Coxão duro 'A'; DROP"))},
+                  {QStringLiteral("OBS"), Variant(longText)},
+                  {QStringLiteral("QUANDO"), Variant(when)}});
+    // NULL stays NULL, and the empty text is NULL as on Oracle.
+    exec(insert, {{QStringLiteral("ID"), Variant(2)},
+                  {QStringLiteral("PESO"), Variant::null()},
+                  {QStringLiteral("VALOR"), Variant(qint64(9007199254740993))},
+                  {QStringLiteral("NOME"), Variant(QString())},
+                  {QStringLiteral("OBS"), Variant::null()},
+                  {QStringLiteral("QUANDO"), Variant::null()}});
+
+    tavro::db::Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("SELECT ID, PESO, VALOR, NOME, OBS, QUANDO, PESO * 1000 AS GRAMAS FROM %1"
+                                " WHERE PESO = :PESO OR ID = :ID ORDER BY ID")
+                     .arg(table()));
+    q.paramByName(QStringLiteral("PESO")).setAsFloat(1234567.891);
+    q.paramByName(QStringLiteral("ID")).setAsInteger(2);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    q.first();
+    EXPECT_EQ(q.fieldNames(), (QStringList{"ID", "PESO", "VALOR", "NOME", "OBS", "QUANDO", "GRAMAS"}));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("peso")).value(), Variant(1234567.891));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("gramas")).value(), Variant(1234567891.0));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asFloat(), 0.1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Coxão duro 'A'; DROP"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("obs")).asString(), longText);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("quando")).kind(), tavro::db::FieldKind::DateTime);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("quando")).asDateTime(), when);
+    q.next();
+    for (const char* column : {"peso", "nome", "obs", "quando"})
+        EXPECT_TRUE(q.fieldByName(QString::fromLatin1(column)).isNull()) << column;
+    // The client API reads numbers as doubles; the cell itself is exact.
+    auto cursor = backend().openCursor(QStringLiteral("SELECT VALOR FROM %1 WHERE ID = 2").arg(table()), {});
+    ASSERT_TRUE(cursor->next());
+    ASSERT_EQ(cursor->cellType(0), tavro::db::BackendCursor::CellType::Integer);
+    EXPECT_EQ(cursor->cellInteger(0), 9007199254740993);
+}
+
+TEST_F(ServerTest, LargeResultsArriveWholeInBlocks)
+{
+    native(QStringLiteral("CREATE TABLE \"%1\" AS SELECT n AS \"N\" FROM generate_series(1, 6000) n").arg(table()));
+    tavro::db::Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("SELECT N, N / 4.0 AS QUARTO, 'linha ' || N AS TEXTO FROM %1 WHERE N <= :N ORDER BY N")
+                     .arg(table()));
+    q.paramByName(QStringLiteral("N")).setAsInteger(5003);
+    q.open();
+    double sum = 0;
+    int rows = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++rows;
+        sum += q.fieldByName(QStringLiteral("quarto")).asFloat();
+        ASSERT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), QStringLiteral("linha %1").arg(rows));
+    }
+    EXPECT_EQ(rows, 5003);
+    EXPECT_EQ(sum, 5003.0 * 5004.0 / 8.0);
+}
+
+TEST_F(ServerTest, ServerErrorsCarryTheOracleCodes)
+{
+    exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(10) NOT NULL)").arg(table()));
+    exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(table()));
+    struct Case {
+        QString sql;
+        const char* code;
+    };
+    const Case cases[] = {
+        {QStringLiteral("INSERT INTO %1 VALUES (1, 'b')").arg(table()), "ORA-00001: "},
+        {QStringLiteral("INSERT INTO %1 VALUES (2, NULL)").arg(table()), "ORA-01400: "},
+        {QStringLiteral("SELECT * FROM %1_NADA").arg(table()), "ORA-00942: "},
+        {QStringLiteral("SELECT 1 / 0 FROM DUAL"), "ORA-01476: "},
+    };
+    for (const Case& c : cases) {
+        const QString message = failure(c.sql);
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.code))) << qPrintable(c.sql) << " → " << qPrintable(message);
+    }
+    // A missing bind is refused before the server is asked.
+    EXPECT_TRUE(failure(QStringLiteral("SELECT :X FROM DUAL")).startsWith(QStringLiteral("ORA-01008: ")));
+    // The session goes on after each failure.
+    EXPECT_EQ(exec(QStringLiteral("UPDATE %1 SET NOME = :N").arg(table()), {{QStringLiteral("N"), Variant("z")}}), 1);
+}
+
+TEST_F(ServerTest, StatementsArePreparedOncePerText)
+{
+    int prepared = 0;
+    backend().setStatementObserver([&](const PositionalStatement& s) { prepared += s.text.contains(u"+ 1"); });
+    const QString sql = QStringLiteral("SELECT :A + 1 FROM DUAL");
+    for (int i = 0; i < 3; ++i) {
+        auto cursor = backend().openCursor(sql, {{QStringLiteral("A"), Variant(i)}});
+        ASSERT_TRUE(cursor->next());
+        EXPECT_EQ(cursor->cellInteger(0), i + 1);
+    }
+    EXPECT_EQ(prepared, 1);
+    // The same text while a cursor still reads it gets a statement of its own.
+    auto first = backend().openCursor(sql, {{QStringLiteral("A"), Variant(10)}});
+    auto second = backend().openCursor(sql, {{QStringLiteral("A"), Variant(20)}});
+    ASSERT_TRUE(first->next());
+    ASSERT_TRUE(second->next());
+    EXPECT_EQ(first->cellInteger(0), 11);
+    EXPECT_EQ(second->cellInteger(0), 21);
+}
+
+TEST_F(ServerTest, ARunningStatementIsCancelled)
+{
+    const QString marker = pgtest::uniqueName(QStringLiteral("espera"));
+    std::atomic<bool> finished = false;
+    QString message;
+    std::thread worker([&] {
+        try {
+            backend().executeNative(QStringLiteral("SELECT pg_sleep(120), '%1'").arg(marker), {});
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        finished = true;
+    });
+    // Cancel only once the server runs it: another session watches.
+    auto watcher = pgtest::connectAdmin();
+    for (;;) {
+        auto cursor = watcher->openNativeCursor(
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() AND query LIKE :Q"),
+            {{QStringLiteral("Q"), Variant(QStringLiteral("%pg_sleep(120), '") + marker + u'%')}});
+        cursor->next();
+        if (cursor->cellInteger(0) > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    backend().cancel();
+    worker.join();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("ORA-01013: "))) << qPrintable(message);
+}
+
+// Sessions side by side, each on its own thread, while another writes: no
+// statement fails, no row is lost, and every session that closes leaves the
+// server (its connection count returns to where it was).
+TEST_F(ServerTest, SessionsSideBySideLoseNothingAndCloseForGood)
+{
+    // The sessions of this test carry a name of their own: other tests use
+    // the server at the same time.
+    const QString application = pgtest::uniqueName(QStringLiteral("leitor"));
+    auto connectNamed = [&] {
+        return tavro::db::odbc::connectOdbc(
+            {QStringLiteral("SERVER NAME=") + pgtest::connectionString() + QStringLiteral(";pqopt={application_name=")
+                 + application + u'}',
+             QStringLiteral("USER NAME=") + pgtest::adminUser(), QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
+    };
+    auto countSessions = [&] {
+        auto cursor = backend().openNativeCursor(
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = :A"),
+            {{QStringLiteral("A"), Variant(application)}});
+        cursor->next();
+        return cursor->cellInteger(0);
+    };
+    exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, ORIGEM NUMBER(1) NOT NULL)").arg(table()));
+    native(QStringLiteral("INSERT INTO \"%1\" SELECT n, 0 FROM generate_series(1, 2000) n").arg(table()));
+    constexpr int kReaders = 8;
+    constexpr int kWrites = 300;
+    std::atomic<int> failures = 0;
+    std::vector<qint64> seen(kReaders, 0);
+    std::vector<std::thread> threads;
+    for (int r = 0; r < kReaders; ++r) {
+        threads.emplace_back([&, r] {
+            try {
+                auto session = connectNamed();
+                for (int round = 0; round < 5; ++round) {
+                    auto cursor = session->openCursor(
+                        QStringLiteral("SELECT ID FROM %1 WHERE ORIGEM = :O ORDER BY ID").arg(table()),
+                        {{QStringLiteral("O"), Variant(0)}});
+                    qint64 rows = 0;
+                    while (cursor->next())
+                        ++rows;
+                    seen[static_cast<size_t>(r)] = rows;
+                }
+            } catch (const DatabaseError&) {
+                ++failures;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        try {
+            auto session = connectNamed();
+            for (int i = 1; i <= kWrites; ++i)
+                session->execute(QStringLiteral("INSERT INTO %1 VALUES (:ID, :O)").arg(table()),
+                                 {{QStringLiteral("ID"), Variant(100000 + i)}, {QStringLiteral("O"), Variant(1)}});
+        } catch (const DatabaseError&) {
+            ++failures;
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+
+    EXPECT_EQ(failures, 0);
+    for (qint64 rows : seen)
+        EXPECT_EQ(rows, 2000);
+    auto written = backend().openCursor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ORIGEM = 1").arg(table()), {});
+    ASSERT_TRUE(written->next());
+    EXPECT_EQ(written->cellInteger(0), kWrites);
+    // A closed session's server process ends a moment after the client
+    // leaves it: look again for a while before calling it left open.
+    qint64 open = countSessions();
+    for (int look = 0; look < 500 && open > 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        open = countSessions();
+    }
+    EXPECT_EQ(open, 0);
+}
+
+TEST(OracleDialect, StatementsGoAsWrittenWithBindsInOrderOfAppearance)
+{
+    OdbcConnection::Options options;
+    options.connection = pgtest::connectionString();
+    options.user = pgtest::adminUser();
+    options.password = pgtest::adminPassword();
+    options.dialect = SqlDialect::Oracle;
+    auto connection = OdbcConnection::open(options);
+    ASSERT_EQ(connection->dialect(), SqlDialect::Oracle);
+    std::vector<PositionalStatement> handed;
+    connection->setStatementObserver([&](const PositionalStatement& s) { handed.push_back(s); });
+    const QString sql = QStringLiteral("SELECT :B, :A, :b FROM dual WHERE x(+) = :A");
+    try {
+        connection->openCursor(sql, {{QStringLiteral("A"), Variant(1)}, {QStringLiteral("B"), Variant(2)}});
+    } catch (const DatabaseError&) {
+        // PostgreSQL knows neither DUAL nor ":B": the text reached it as written.
+    }
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].text, sql);
+    EXPECT_EQ(handed[0].bindNames, (QStringList{"B", "A", "b", "A"}));
+}

@@ -1,0 +1,42 @@
+// The programs against the database server: a connection string where a
+// file would go, logging on as the settings' user.
+
+#include "tests/odbc/PgTestServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ProgramsOnTheServer, TavroBatchIsRefusedAWrongPasswordWithTheServersWordsAndNeverShowsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString password = QStringLiteral("senha-errada-7431");
+    const QString settings = dir.filePath(QStringLiteral("tavro.ini"));
+    QFile ini(settings);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[database]\nuser=%1\npassword=%2\n").arg(pgtest::adminUser(), password).toUtf8());
+    ini.close();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The site's settings come from the test's file only.
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
+            env.remove(name);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVRO_BATCH_PROGRAM),
+            {"--database", pgtest::connectionString(), "--settings", settings, "--tab", "entrada", "--from",
+             "01/11/2026", "--to", "30/11/2026", "--csv", dir.filePath(QStringLiteral("out.csv"))});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError()) + QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 1) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("ORA-01017"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("password authentication failed"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(password)) << qPrintable(err);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.csv"))));
+}

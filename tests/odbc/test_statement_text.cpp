@@ -1,0 +1,55 @@
+#include "platform/db/odbc/OdbcErrors.h"
+#include "platform/db/odbc/OdbcStatementText.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavro::db::odbc;
+
+TEST(OdbcStatementText, NamedBindsBecomeMarkersInOrderOfAppearance)
+{
+    const PositionalStatement p = positionalStatement(
+        u"select ':A' x, :B -- :C\n from t where a = :A and b = :b /* :D */ and c = :1");
+    EXPECT_EQ(p.text, QStringLiteral("select ':A' x, ? -- :C\n from t where a = ? and b = ? /* :D */ and c = ?"));
+    EXPECT_EQ(p.bindNames, (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("b"),
+                                        QStringLiteral("1")}));
+}
+
+TEST(OdbcStatementText, PasswordsNeverReachTheShownConnectionString)
+{
+    EXPECT_EQ(connectionStringForDisplay(u"DRIVER={PostgreSQL Unicode};SERVER=db;PWD={a;b}}c};Port=5432;password=x"),
+              QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=db;Port=5432"));
+    // A brace in a password cannot end its entry and add another attribute.
+    EXPECT_EQ(connectionStringWithLogin(u"DSN=plant", QStringLiteral("joao"), QStringLiteral("x};UID=root")),
+              QStringLiteral("DSN=plant;UID=joao;PWD={x}};UID=root};"));
+}
+
+TEST(OdbcErrors, ServerFailuresCarryTheOracleCodeTheErrorTableKnows)
+{
+    struct Case {
+        const char* state;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"23505", "ERROR: duplicate key value violates unique constraint \"pk\";\nError while executing the query",
+         "ORA-00001: duplicate key value violates unique constraint \"pk\""},
+        {"42P01", "ERROR: relation \"nada\" does not exist", "ORA-00942: relation \"nada\" does not exist"},
+        {"23502", "ERROR: null value in column \"a\"", "ORA-01400: null value in column \"a\""},
+        {"28P01", "FATAL: password authentication failed for user \"x\"",
+         "ORA-01017: password authentication failed for user \"x\""},
+        {"23503", "ERROR: update or delete on table \"p\" violates foreign key constraint \"f\" on table \"c\"\n"
+                  "DETAIL: Key (id)=(1) is still referenced from table \"c\".",
+         "ORA-02292: update or delete on table \"p\" violates foreign key constraint \"f\" on table \"c\"\n"
+         "DETAIL: Key (id)=(1) is still referenced from table \"c\"."},
+        // An application error raised with its Oracle code, and Oracle's own.
+        {"P0001", "ERROR: ORA-20001: Empresa sem permissão", "ORA-20001: Empresa sem permissão"},
+        {"HY000", "[Oracle][ODBC][Ora]ORA-00001: unique constraint (T.PK) violated",
+         "ORA-00001: unique constraint (T.PK) violated"},
+        // Without an equivalent the server's message stands alone.
+        {"XX000", "ERROR: internal", "internal"},
+    };
+    for (const Case& c : cases) {
+        const OdbcDiagnostic d{QString::fromLatin1(c.state), 0, QString::fromUtf8(c.message)};
+        EXPECT_EQ(oracleStyleMessage(d), QString::fromUtf8(c.expected)) << c.state;
+    }
+}
