@@ -59,6 +59,7 @@ public:
     // Asks the server to stop the statement running on this connection, if
     // any; callable from any thread. The statement fails with ORA-01013.
     void cancel();
+    void interrupt() override { cancel(); }
 
     // What goes to the driver for `sql`: the text and the bind names in the
     // order they are bound.
