@@ -347,7 +347,8 @@ TEST(DatabaseTest, MissingFileIsAnErrorWithoutCreate)
     EXPECT_FALSE(d.isOpen());
 }
 
-// A full disk is reported as such, and a transaction it stops leaves nothing.
+// A full disk is reported as such, and a transaction it stops leaves nothing;
+// a failing commit says why it failed.
 TEST(DatabaseTest, AFullDiskIsTheErrorReportedAndNothingIsKept)
 {
     TestDatabase db;
@@ -366,6 +367,19 @@ TEST(DatabaseTest, AFullDiskIsTheErrorReportedAndNothingIsKept)
         EXPECT_TRUE(e.message().contains(QStringLiteral("full"))) << qPrintable(e.message());
     }
     EXPECT_EQ(connection.queryValue(QStringLiteral("SELECT COUNT(*) FROM T")).toInt64(), 0);
+
+    // A commit that fails reports its own cause, not what the undo after it said.
+    db.exec({"CREATE TABLE P (ID NUMBER PRIMARY KEY)", "CREATE TABLE C (PID NUMBER REFERENCES P (ID))"});
+    try {
+        connection.transaction([&] {
+            sqlite3_exec(connection.handle(), "PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr);
+            connection.execute(QStringLiteral("INSERT INTO C VALUES (5)"), {});
+        });
+        ADD_FAILURE() << "committed a row without its parent";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-02291:"))) << qPrintable(e.message());
+    }
+    EXPECT_EQ(connection.queryValue(QStringLiteral("SELECT COUNT(*) FROM C")).toInt64(), 0);
 }
 
 // Eight sessions read while a ninth writes, each on its own connection: no
