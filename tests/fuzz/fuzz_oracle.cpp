@@ -32,7 +32,8 @@ int stepBudget(void*)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Never destroyed: at exit Qt has already torn down what it would need.
+    new QCoreApplication(*argc, *argv);
     tavro::plantdb::registerEmbeddedPlant();
     EmbeddedConnection::Options options;
     options.path = QStringLiteral(":memory:");

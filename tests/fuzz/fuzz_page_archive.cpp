@@ -18,7 +18,8 @@ QString g_path;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Never destroyed: at exit Qt has already torn down what it would need.
+    new QCoreApplication(*argc, *argv);
     static QTemporaryDir dir;
     g_path = dir.filePath(QStringLiteral("fuzz.tavropages"));
     return 0;
