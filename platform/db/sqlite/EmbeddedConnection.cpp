@@ -549,14 +549,15 @@ std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& opti
                                 .arg(options.path));
     const bool inMemory = options.path == QLatin1String(":memory:");
     const QFileInfo file(options.path);
-    if (!inMemory && file.exists() && !isDatabaseFile(options.path, options.create))
+    const bool existing = !inMemory && file.exists();
+    if (existing && !isDatabaseFile(options.path, options.create))
         throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified "
                                            "(%1 não é um banco de dados da planta)").arg(options.path));
     // Without the right to write the file or its folder (where the engine
     // keeps its shared-memory index) the file is only read, as it stands.
-    const bool readOnly = options.readOnly
-        || (!inMemory && file.exists() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()));
-    const bool immutable = readOnly && !inMemory && file.exists() && !QFileInfo(file.absolutePath()).isWritable();
+    const bool folderWritable = existing && QFileInfo(file.absolutePath()).isWritable();
+    const bool readOnly = options.readOnly || (existing && (!file.isWritable() || !folderWritable));
+    const bool immutable = existing && !folderWritable;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
     if (options.create)
         flags |= SQLITE_OPEN_CREATE;
@@ -821,12 +822,6 @@ void EmbeddedConnection::commit()
 qint64 EmbeddedConnection::executeInTransaction(PreparedStatement& prepared, const ParamValues& params)
 {
     const std::vector<TranslatedStep>& steps = prepared.translation.steps;
-    if (steps.size() == 1
-        && (steps[0].kind == TranslatedStep::Kind::Commit || steps[0].kind == TranslatedStep::Kind::Rollback)) {
-        if (!sqlite3_get_autocommit(m_db))
-            exec(steps[0].kind == TranslatedStep::Kind::Commit ? "COMMIT" : "ROLLBACK");
-        return 0;
-    }
     const bool ddl = std::any_of(steps.begin(), steps.end(), [](const TranslatedStep& step) {
         return step.kind == TranslatedStep::Kind::Sql && isSchemaChange(step.sql);
     });
