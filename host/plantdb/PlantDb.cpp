@@ -160,6 +160,19 @@ void removeDatabaseFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+void writeNewDatabaseFile(const QString& path, const QString& user,
+                          const std::function<void(EmbeddedConnection&)>& build)
+{
+    try {
+        // Closed before the files go: an open connection keeps its log.
+        auto connection = EmbeddedConnection::open({path, user, true, false});
+        build(*connection);
+    } catch (...) {
+        removeDatabaseFiles(path);
+        throw;
+    }
+}
+
 void registerEmbeddedPlant()
 {
     db::sqlite::registerEmbeddedBackend();

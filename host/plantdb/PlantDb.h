@@ -113,6 +113,12 @@ struct PlantPasswords {
 // write-ahead log, shared-memory index): what a failed creation leaves.
 void removeDatabaseFiles(const QString& path);
 
+// Creates the new database file `path` as `user` and has `build` fill it. If
+// anything fails the file goes with the engine's files beside it, and the
+// error goes on to the caller.
+void writeNewDatabaseFile(const QString& path, const QString& user,
+                          const std::function<void(EmbeddedConnection&)>& build);
+
 void setPasswords(EmbeddedConnection& connection, const QString& demoUser, const PlantPasswords& passwords);
 
 // Rows per table, in the order of tableNames().

@@ -64,16 +64,12 @@ void createDemoPlant(const QString& path, const QString& user)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     say(QStringLiteral("criando a planta de demonstração em %1").arg(path));
-    try {
-        auto connection = db::sqlite::EmbeddedConnection::open({path, user, true, false});
+    plantdb::writeNewDatabaseFile(path, user, [&](db::sqlite::EmbeddedConnection& connection) {
         plantdb::PlantOptions options = plantdb::demoPlantOptions(QDate::currentDate());
         options.demoUser = user;
-        plantdb::createSamplePlant(*connection, options);
-        host::setSitePasswords(*connection, user);
-    } catch (...) {
-        plantdb::removeDatabaseFiles(path);
-        throw;
-    }
+        plantdb::createSamplePlant(connection, options);
+        host::setSitePasswords(connection, user);
+    });
 }
 
 // What the command line asks for; everything on it is checked before any

@@ -5,6 +5,7 @@
 
 #include "platform/types/Errors.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -259,6 +260,31 @@ TEST(SamplePlantGeneration, ScaleStretchesThePeriodAndTheVolume)
     EXPECT_GT(ratio, 3.0);
     EXPECT_LT(ratio, 5.0);
     EXPECT_EQ(rowsOf(two, "TAVRO_FIS.EMPRESA"), rowsOf(one, "TAVRO_FIS.EMPRESA"));
+}
+
+// A creation that stops half-way (here on its third day) leaves nothing in
+// the folder: neither the file nor the engine's log and index beside it.
+TEST(SamplePlantGeneration, ACreationThatFailsLeavesNoFileBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    int days = 0;
+    plantdb::PlantOptions options = plantdb::demoPlantOptions(QDate(2026, 12, 13));
+    options.dayProgress = [&](const plantdb::PlantProgress&) {
+        if (++days == 3)
+            throw tavro::db::DatabaseError(QStringLiteral("ORA-01653: disco cheio"));
+    };
+    try {
+        plantdb::writeNewDatabaseFile(path, QStringLiteral("DEMO"), [&](EmbeddedConnection& connection) {
+            plantdb::createSamplePlant(connection, options);
+        });
+        ADD_FAILURE() << "the creation went through";
+    } catch (const tavro::db::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-01653: disco cheio"));
+    }
+    EXPECT_EQ(days, 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' '),
+              QString());
 }
 
 TEST(SamplePlantGeneration, DemoUserNameIsASetting)
