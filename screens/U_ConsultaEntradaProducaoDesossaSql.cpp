@@ -113,10 +113,7 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
        SUM(V.TARA_BALANCIM) TARA_BALANCIM,
        SUM(V.TARA_GANCHEIRA_PRODUTO) TARA_GANCHEIRA_PRODUTO,
        SUM(V.TARA_CARRETILHA_PRODUTO) TARA_CARRETILHA_PRODUTO,
-       NVL((SELECT AVG(CP.VALOR)
-              FROM TAVRO_PCP.CUSTO_PRODUTO CP
-             WHERE CP.SEQUENCIAL_PRODUTO = V.SEQUENCIAL_PRODUTO
-               AND CP.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL),0) VALOR_UNITARIO
+       NVL(C.VALOR,0) VALOR_UNITARIO
   FROM (SELECT I.P_EMPRESA,
                I.P_PERIODO,
                I.QUANTIDADE,
@@ -173,7 +170,7 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                           FROM (SELECT W.CODIGO_EMPRESA,
                                        W.ID_FAMILIA,
                                        W.SEQUENCIAL_PRODUTO,
-                                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, W.ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
+                                       DECODE(:ID_LOCAL_PRODUCAO, 0, NULL, :ID_LOCAL_PRODUCAO) ID_LOCAL_PRODUCAO,
                                        DECODE(:FORMATO, 'A', TRUNC(W.DATA), NULL) DATA,
                                        W.USUARIO,
                                        W.QUANTIDADE,
@@ -183,14 +180,14 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                        W.TARA_GANCHEIRA_PRODUTO,
                                        W.TARA_CARRETILHA_PRODUTO,
                                        W.PESO
--- as pesagens das ordens visíveis somadas por ordem na ordem dos índices, antes das descrições
+-- as pesagens das ordens visíveis somadas por ordem, produto e usuário na ordem dos índices, antes das descrições;
+-- o local não separa as somas: sem filtro não aparece, com filtro é um só
                                   FROM (SELECT O.DATA,
                                                O.ID_ORDEM_PRODUCAO,
                                                O.CODIGO_EMPRESA,
                                                O.ID_TABELA_PCP,
                                                T.ID_FAMILIA,
                                                P.SEQUENCIAL_PRODUTO,
-                                               P.ID_LOCAL_PRODUCAO,
                                                P.USUARIO,
                                                COUNT(1) QUANTIDADE,
                                                SUM(P.TARA_GANCHEIRA) TARA_GANCHEIRA,
@@ -222,7 +219,6 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                                                   O.ID_TABELA_PCP,
                                                   T.ID_FAMILIA,
                                                   P.SEQUENCIAL_PRODUTO,
-                                                  P.ID_LOCAL_PRODUCAO,
                                                   P.USUARIO) W) K
                          GROUP BY K.CODIGO_EMPRESA,
                                   K.ID_FAMILIA,
@@ -237,7 +233,14 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
                    AND F.ID_FAMILIA = G.ID_FAMILIA
                    AND R.SEQUENCIAL_PRODUTO = G.SEQUENCIAL_PRODUTO) I,
                TAVRO_PCP.LOCAL_PRODUCAO LP
-         WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V
+         WHERE LP.ID_LOCAL_PRODUCAO(+) = I.ID_LOCAL_PRODUCAO) V,
+-- o custo médio de cada produto no período, uma vez por produto e não por linha
+       (SELECT CP.SEQUENCIAL_PRODUTO,
+               AVG(CP.VALOR) VALOR
+          FROM TAVRO_PCP.CUSTO_PRODUTO CP
+         WHERE CP.DATA BETWEEN :DATA_INICIAL AND :DATA_FINAL
+         GROUP BY CP.SEQUENCIAL_PRODUTO) C
+ WHERE C.SEQUENCIAL_PRODUTO(+) = V.SEQUENCIAL_PRODUTO
  GROUP BY V.P_EMPRESA,
           V.P_PERIODO,
           V.CODIGO_FAMILIA,
@@ -251,7 +254,8 @@ SELECT /*PRG #6519*/ V.P_EMPRESA,
           V.DATA,
           V.PESO_TOTAL,
           V.QUANTIDADE_TOTAL,
-          V.USUARIO
+          V.USUARIO,
+          C.VALOR
  ORDER BY V.DATA,
           V.ORDENA_LOCAL,
           V.CODIGO_FAMILIA,
