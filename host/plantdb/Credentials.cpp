@@ -5,8 +5,12 @@
 
 #include <QRandomGenerator>
 
+#include <cstring>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 namespace tavro::plantdb::credentials {
 
@@ -87,6 +91,35 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
         != 1)
         throw Error(QStringLiteral("Falha ao derivar a senha."));
     return out;
+}
+
+QString scramSha256Verifier(const QString& password, int iterations)
+{
+    // The client prepares the password as the server's own tools do
+    // (SASLprep): compatibility forms folded, other spaces made plain.
+    QString prepared = password.normalized(QString::NormalizationForm_KC);
+    for (QChar& ch : prepared) {
+        if (ch.category() == QChar::Separator_Space)
+            ch = QLatin1Char(' ');
+    }
+    const QByteArray salt = randomSalt();
+    const QByteArray salted = pbkdf2Sha256(prepared.toUtf8(), salt, iterations);
+    auto hmac = [&](const char* text) {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        HMAC(EVP_sha256(), salted.constData(), static_cast<int>(salted.size()),
+             reinterpret_cast<const unsigned char*>(text), std::strlen(text), out, &length);
+        return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(length));
+    };
+    const QByteArray clientKey = hmac("Client Key");
+    QByteArray storedKey(SHA256_DIGEST_LENGTH, '\0');
+    SHA256(reinterpret_cast<const unsigned char*>(clientKey.constData()), static_cast<size_t>(clientKey.size()),
+           reinterpret_cast<unsigned char*>(storedKey.data()));
+    const QByteArray serverKey = hmac("Server Key");
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
 }
 
 void ensureTables(EmbeddedConnection& c)

@@ -22,6 +22,11 @@ inline constexpr int kIterations = 20000;
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length = 32);
 
+// A PostgreSQL server's SCRAM-SHA-256 verifier of `password` (what the
+// server keeps of it): a role's password set from it never travels or lands
+// in a log in the clear.
+QString scramSha256Verifier(const QString& password, int iterations = 4096);
+
 // Creates the password tables when missing.
 void ensureTables(EmbeddedConnection& connection);
 // Whether the file has users of its own (its password tables).

@@ -95,6 +95,14 @@ QString tavroErrorWording(const QString& message)
         .arg(code, 5, 10, QLatin1Char('0'));
 }
 
+QList<int> tavroWordedCodes()
+{
+    QList<int> codes;
+    for (const Wording& w : kWordings)
+        codes.append(w.code);
+    return codes;
+}
+
 void registerTavroPackages()
 {
     static bool done = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace tavro::plantdb {
@@ -13,5 +14,7 @@ void registerTavroPackages();
 
 // The user-facing wording of a raw error message (tavro.pkg_erro.mensagem_erro).
 QString tavroErrorWording(const QString& message);
+// The ORA codes that have a wording of their own.
+QList<int> tavroWordedCodes();
 
 } // namespace tavro::plantdb

@@ -1,10 +1,17 @@
-// tavro-plantdb: writes a new embedded plant database.
+// tavro-plantdb: writes a new plant database, an embedded file or the plant
+// on a PostgreSQL server.
 //
-//   tavro-plantdb create FILE [--scale N] [--seed S] [--start DD/MM/YYYY]
+//   tavro-plantdb create FILE|CONNECTION [--scale N] [--seed S] [--start DD/MM/YYYY]
 //                             [--demo-user NAME] [--force]
-//   tavro-plantdb schema FILE [--force]
-//   tavro-plantdb fixture FILE [--force]
-//   tavro-plantdb users FILE [--demo-user NAME]
+//   tavro-plantdb schema FILE|CONNECTION [--force]
+//   tavro-plantdb fixture FILE|CONNECTION [--force]
+//   tavro-plantdb users FILE|CONNECTION [--demo-user NAME]
+//
+// CONNECTION is an ODBC connection string ("DRIVER={PostgreSQL Unicode};
+// SERVER=...;PORT=...;DATABASE=..."): the plant goes into the database it
+// names, whose schemas, routines and roles are created as the server's
+// administrator (settings database/admin_user and database/admin_password).
+// --force there drops the plant's schemas first.
 //
 // "create" writes the schema and the sample plant, "schema" the schema with
 // no rows, "fixture" the schema and the small fixed fixture. Each prints one
@@ -16,8 +23,11 @@
 #include "host/common/HostSession.h"
 #include "host/common/ProgressLine.h"
 #include "host/plantdb/PlantDb.h"
+#include "host/plantdb/ServerPlant.h"
 
+#include "platform/db/odbc/OdbcConnection.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
 
 #include <QCoreApplication>
@@ -33,10 +43,10 @@ using namespace tavro;
 namespace {
 
 const char kUsage[] =
-    "usage: tavro-plantdb create FILE [--scale N] [--seed S] [--start DD/MM/YYYY] [--demo-user NAME] [--force]\n"
-    "       tavro-plantdb schema FILE [--force]\n"
-    "       tavro-plantdb fixture FILE [--force]\n"
-    "       tavro-plantdb users FILE [--demo-user NAME]\n";
+    "usage: tavro-plantdb create FILE|CONNECTION [--scale N] [--seed S] [--start DD/MM/YYYY] [--demo-user NAME] [--force]\n"
+    "       tavro-plantdb schema FILE|CONNECTION [--force]\n"
+    "       tavro-plantdb fixture FILE|CONNECTION [--force]\n"
+    "       tavro-plantdb users FILE|CONNECTION [--demo-user NAME]\n";
 
 int usage(const QString& problem)
 {
@@ -45,12 +55,75 @@ int usage(const QString& problem)
     return 2;
 }
 
+plantdb::PlantPasswords sitePasswords()
+{
+    return {Settings::value(QStringLiteral("database/password")),
+            Settings::value(QStringLiteral("database/supervisor_password")),
+            Settings::value(QStringLiteral("database/role_password"))};
+}
+
+// The plant on the server a connection string names, as its administrator.
+int onServer(const QString& command, const QString& connection, const plantdb::PlantOptions& options, bool force)
+{
+    const QString shown = host::shownDatabase(connection);
+    try {
+        const QString adminUser = Settings::value(QStringLiteral("database/admin_user"));
+        if (adminUser.isEmpty()) {
+            std::fprintf(stderr, "tavro-plantdb: set the server's administrator (database/admin_user, "
+                                 "TAVRO_DATABASE_ADMIN_USER) to create a plant on %s\n",
+                         qPrintable(shown));
+            return 1;
+        }
+        db::odbc::OdbcConnection::Options logon;
+        logon.connection = connection;
+        logon.user = adminUser;
+        logon.password = Settings::value(QStringLiteral("database/admin_password"));
+        std::unique_ptr<db::odbc::OdbcConnection> admin = db::odbc::OdbcConnection::open(logon);
+        std::fill(logon.password.begin(), logon.password.end(), QChar(u'\0'));
+        if (command == u"users") {
+            plantdb::setServerRoles(*admin, options.demoUser, sitePasswords());
+            std::fprintf(stderr, "tavro-plantdb: users of %s written\n", qPrintable(shown));
+            return 0;
+        }
+        plantdb::ServerPlantOptions server;
+        server.rows = command == u"create"    ? plantdb::ServerRows::SamplePlant
+            : command == u"fixture"            ? plantdb::ServerRows::SmallFixture
+                                               : plantdb::ServerRows::None;
+        server.plant = options;
+        // The schema alone has users too: on a server they are roles of the
+        // database, not rows of the plant.
+        server.passwords = sitePasswords();
+        server.replace = force;
+        host::ProgressLine line;
+        if (line.isEnabled())
+            server.stage = [&line](const QString& stage) { line.show(QStringLiteral("tavro-plantdb: ") + stage, false); };
+        const plantdb::ServerPlantTimes times = plantdb::createServerPlant(*admin, server);
+        line.show(QStringLiteral("tavro-plantdb: planta gravada"), true);
+        QTextStream out(stdout);
+        for (const plantdb::TableCount& count : plantdb::countRows(*admin))
+            out << count.table << ' ' << count.rows << '\n';
+        out.flush();
+        std::fflush(stdout);
+        if (command == u"create")
+            std::fprintf(stderr, "tavro-plantdb: %s written in %.1f s (generation %.1f s, transfer %.1f s)\n",
+                         qPrintable(shown), times.total, times.generation, times.load);
+        else
+            std::fprintf(stderr, "tavro-plantdb: %s written in %.1f s\n", qPrintable(shown), times.total);
+        return 0;
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "tavro-plantdb: %s\n", qPrintable(e.message()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavro-plantdb: %s\n", e.what());
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    plantdb::registerEmbeddedPlant();
+    host::registerPlantBackends();
     QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, stdout);
@@ -100,6 +173,9 @@ int main(int argc, char* argv[])
         if (!ok)
             return usage(QStringLiteral("invalid value for %1: %2").arg(option, value));
     }
+
+    if (host::namesServer(path))
+        return onServer(command, path, options, force);
 
     if (command == u"users") {
         try {

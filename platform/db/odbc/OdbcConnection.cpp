@@ -7,6 +7,7 @@
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/types/DateTime.h"
 #include "platform/types/Errors.h"
+#include "platform/types/SqlText.h"
 
 #include <QRegularExpression>
 
@@ -691,6 +692,110 @@ void OdbcConnection::startSession()
     // The Oracle function library (orafce's schema "oracle") before the
     // built-in one, whose functions of the same names behave otherwise.
     executeNative(QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"), {});
+    makeSessionTables();
+}
+
+void OdbcConnection::makeSessionTables()
+{
+    std::unique_ptr<BackendCursor> cursor = openNativeCursor(
+        QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                       " WHERE c.relkind = 'r' AND c.relpersistence = 'p'"
+                       " AND obj_description(c.oid, 'pg_class') = :M ORDER BY 1, 2"),
+        {{QStringLiteral("M"), Variant(QString::fromLatin1(kSessionPrivateComment))}});
+    QList<QPair<QString, QString>> tables;
+    auto text = [&](int i) {
+        const std::string_view t = cursor->cellText(i);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    };
+    while (cursor->next())
+        tables.append({text(0), text(1)});
+    cursor.reset();
+    bool added = false;
+    for (const auto& [schema, table] : tables) {
+        const QString key = schema.toUpper() + u'.' + table.toUpper();
+        if (m_sessionTables.contains(key))
+            continue;
+        const QString copy = QStringLiteral("pg_temp.") + sessionCopyName(schema.toUpper(), table.toUpper());
+        try {
+            executeNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2.%3 INCLUDING DEFAULTS"
+                                         " INCLUDING CONSTRAINTS INCLUDING INDEXES)")
+                              .arg(copy, quotedIdentifier(schema), quotedIdentifier(table)),
+                          {});
+            // No other session can reach a temporary table; whatever role
+            // this one sets later must.
+            executeNative(QStringLiteral("GRANT ALL ON %1 TO PUBLIC").arg(copy), {});
+        } catch (const DatabaseError&) {
+            // A user without the right to read the table has no rows of it
+            // either: its statements fail as on the stored table.
+            continue;
+        }
+        m_sessionTables.insert(key);
+        added = true;
+    }
+    if (added)
+        forgetIdleStatements();
+}
+
+void OdbcConnection::forgetIdleStatements()
+{
+    for (auto it = m_cacheOrder.begin(); it != m_cacheOrder.end();) {
+        if (!m_cache.value(*it)->inUse) {
+            m_cache.remove(*it);
+            it = m_cacheOrder.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void OdbcConnection::setRole(const QString& writtenRole, const QString& writtenPassword)
+{
+    // Written as an identifier: quoted as it stands, unquoted in upper case.
+    auto unquoted = [](const QString& text, bool fold) {
+        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+            return text.mid(1, text.size() - 2);
+        return fold ? text.toUpper() : text;
+    };
+    const QString role = unquoted(writtenRole, true);
+    QString password = unquoted(writtenPassword, false);
+    std::unique_ptr<BackendCursor> granted = openNativeCursor(
+        QStringLiteral("SELECT count(*) FROM pg_roles r WHERE r.rolname = :R AND pg_has_role(session_user, r.oid, 'MEMBER')"),
+        {{QStringLiteral("R"), Variant(role)}});
+    const bool isGranted = granted->next() && granted->cellInteger(0) > 0;
+    granted.reset();
+    if (!isGranted)
+        throw DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
+
+    // PostgreSQL's SET ROLE takes no password: the server checks it at a
+    // logon as the role (SCRAM), which a role that may not log on ends
+    // after the check.
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc)))
+        fail(SQL_HANDLE_ENV, environment(), QStringLiteral("ORA-12154: ODBC: conexão não alocada"));
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(30)), 0);
+    QString login = connectionStringWithLogin(m_connection, role, password);
+    wipe(password);
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(login.data()),
+                                           static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr,
+                                           SQL_DRIVER_NOPROMPT);
+    wipe(login);
+    std::vector<OdbcDiagnostic> records;
+    if (SQL_SUCCEEDED(rc))
+        SQLDisconnect(dbc);
+    else
+        records = diagnostics(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        const QString message = records.empty() ? QString() : records.front().message;
+        const bool passwordAccepted = message.contains(QLatin1String("is not permitted to log in"))
+            || message.contains(QLatin1String("too many connections for role"));
+        if (!passwordAccepted) {
+            if (message.contains(QLatin1String("password authentication failed")) || message.isEmpty())
+                throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+            throw DatabaseError(oracleStyleMessage(records.front()));
+        }
+    }
+    executeNative(QStringLiteral("SET ROLE ") + quotedIdentifier(role), {});
 }
 
 QStringList OdbcConnection::catalogRows(const QString& sql, const QString& a, const QString& b)
@@ -734,7 +839,7 @@ sqlite::Translation OdbcConnection::translation(const QString& sql, const ParamV
     QHash<QString, sqlite::ColumnClass> classes;
     for (const ParamValue& p : params)
         classes.insert(p.name.toUpper(), classOfValue(p.value));
-    return sqlite::translateOracle(sql, *m_schema, PostgresDialect(std::move(classes)));
+    return sqlite::translateOracle(sql, *m_schema, PostgresDialect(std::move(classes), m_sessionTables));
 }
 
 PositionalStatement OdbcConnection::driverStatement(const QString& sql, const ParamValues& params) const
@@ -849,17 +954,24 @@ qint64 OdbcConnection::executeNative(const QString& sql, const ParamValues& para
 
 qint64 OdbcConnection::execute(const QString& sql, const ParamValues& params)
 {
+    qint64 rows = 0;
     if (m_dialect == SqlDialect::PostgreSQL && !m_cache.contains(sql + bindSignature(params))) {
         const sqlite::Translation translated = translation(sql, params);
         if (translated.steps.size() != 1 || translated.steps.front().kind != sqlite::TranslatedStep::Kind::Sql)
-            return executeSteps(translated, params);
+            rows = executeSteps(translated, params);
+        else
+            rows = executePrepared(prepare(sql, params), params);
+    } else {
+        rows = executePrepared(prepare(sql, params), params);
     }
-    const qint64 rows = executePrepared(prepare(sql, params), params);
     // What was read of the catalog may no longer hold.
     static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
-    if (schemaChange.match(sql).hasMatch())
+    if (schemaChange.match(sql).hasMatch()) {
         clearSchemaCache();
+        if (m_dialect == SqlDialect::PostgreSQL)
+            makeSessionTables();
+    }
     return rows;
 }
 
@@ -884,7 +996,8 @@ qint64 OdbcConnection::executeSteps(const sqlite::Translation& translation, cons
         case sqlite::TranslatedStep::Kind::NoOp:
             break; // each statement commits on its own
         case sqlite::TranslatedStep::Kind::SetRole:
-            throw DatabaseError(QStringLiteral("ORA-03001: unimplemented feature (SET ROLE)"));
+            setRole(step.role, step.password);
+            break;
         }
     }
     return rows;

@@ -5,6 +5,7 @@
 #include "platform/db/odbc/OdbcStatementText.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +81,13 @@ public:
 private:
     OdbcConnection(void* dbc, Options options);
     void startSession();
+    // Gives the session its own copy of each session-private table it does
+    // not have yet (PostgreSQL).
+    void makeSessionTables();
+    // SET ROLE ... IDENTIFIED BY: the role's password checked by the server
+    // at a logon as the role, then the role set.
+    void setRole(const QString& role, const QString& password);
+    void forgetIdleStatements();
     // The statement for `key`, prepared from `text` the first time.
     std::shared_ptr<OdbcStatement> prepare(const QString& key, const std::function<PositionalStatement()>& text);
     std::shared_ptr<OdbcStatement> prepare(const QString& sql, const ParamValues& params);
@@ -105,6 +113,7 @@ private:
     std::list<QString> m_cacheOrder; // most recently used first
     std::function<void(const PositionalStatement&)> m_observer;
     std::unique_ptr<PostgresSchema> m_schema; // PostgreSQL only
+    QSet<QString> m_sessionTables;            // "SCHEMA.NAME" with a copy of this session's
     std::mutex m_runningLock;
     void* m_running = nullptr; // the statement handle executing now
 };

@@ -40,6 +40,27 @@ QString PostgresDialect::schemaObject(const QString& schema, const QString& obje
     return quotedIdentifier(schema) + u'.' + quotedIdentifier(object);
 }
 
+QString sessionCopyName(const QString& schema, const QString& object)
+{
+    // One name for both parts: two schemas may each have such a table.
+    return quotedIdentifier(schema + u'.' + object);
+}
+
+QString PostgresDialect::rowsOf(const QString& schema, const QString& object) const
+{
+    // Each session has its rows of a GLOBAL TEMPORARY table in a temporary
+    // table of its own, made at logon; the stored one stays empty.
+    if (m_sessionTables.contains(schema.toUpper() + u'.' + object.toUpper()))
+        return QStringLiteral("pg_temp.") + sessionCopyName(schema.toUpper(), object.toUpper());
+    return schemaObject(schema, object);
+}
+
+QString PostgresDialect::sessionPrivateMark(const QString& table) const
+{
+    return QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS '") + QLatin1String(kSessionPrivateComment)
+        + u'\'';
+}
+
 QString PostgresDialect::indexName(const QString&, const QString& index) const
 {
     // An index lives in the schema of its table and is named without it.

@@ -3,6 +3,7 @@
 #include "platform/db/sqlite/TargetDialect.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace tavro::db::odbc {
 
@@ -17,14 +18,19 @@ public:
     PostgresDialect() = default;
     // Binds typed as their values are: PostgreSQL resolves functions and
     // operators by the types of their arguments (upper-case names).
-    explicit PostgresDialect(QHash<QString, sqlite::ColumnClass> parameterClasses)
+    // `sessionTables`: the session-private tables ("SCHEMA.NAME") whose rows
+    // this session keeps in a temporary table of its own.
+    explicit PostgresDialect(QHash<QString, sqlite::ColumnClass> parameterClasses, QSet<QString> sessionTables = {})
         : m_parameterClasses(std::move(parameterClasses))
+        , m_sessionTables(std::move(sessionTables))
     {
     }
 
     sqlite::ColumnClass parameterClass(int position, const QString& name) const override;
     QString name(const QString& text) const override;
     QString schemaObject(const QString& schema, const QString& object) const override;
+    QString rowsOf(const QString& schema, const QString& object) const override;
+    QString sessionPrivateMark(const QString& table) const override;
     QString indexName(const QString& schema, const QString& index) const override;
     QString outputName(const QString& text) const override;
     QString functionName(const QString& text) const override;
@@ -49,7 +55,13 @@ public:
 
 private:
     QHash<QString, sqlite::ColumnClass> m_parameterClasses;
+    QSet<QString> m_sessionTables;
 };
+
+// How a session-private table is marked in the catalog (its comment), and the
+// name of a session's own copy of it in its temporary schema.
+inline constexpr const char* kSessionPrivateComment = "GLOBAL TEMPORARY";
+QString sessionCopyName(const QString& schema, const QString& object);
 
 const PostgresDialect& postgresDialect();
 

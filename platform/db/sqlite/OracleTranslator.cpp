@@ -255,6 +255,8 @@ private:
         return list.join(QStringLiteral(", "));
     }
     QString tableName(const std::vector<Ident>& name, bool creating = false) const;
+    // A table whose rows the statement reads or writes.
+    QString rowsTableName(const std::vector<Ident>& name) const;
     static QString tableKey(const std::vector<Ident>& name);
     const CommonTable* findCommonTable(const std::vector<Ident>& name) const;
     ScopeItem scopeItem(const TableRef& ref) const;
@@ -317,6 +319,13 @@ QString Translator::tableName(const std::vector<Ident>& name, bool creating) con
     fail("ORA-00942: table or view does not exist");
 }
 
+QString Translator::rowsTableName(const std::vector<Ident>& name) const
+{
+    if (name.size() == 2 && m_schema.isSchema(name.front().text))
+        return m_dialect.rowsOf(name[0].text, name[1].text);
+    return tableName(name);
+}
+
 QString Translator::tableKey(const std::vector<Ident>& name)
 {
     return dottedName(name);
@@ -358,7 +367,7 @@ ScopeItem Translator::scopeItem(const TableRef& ref) const
         return item;
     }
     item.tableKey = tableKey(ref.name);
-    item.ref = ref.alias ? sqlName(*ref.alias) : tableName(ref.name);
+    item.ref = ref.alias ? sqlName(*ref.alias) : rowsTableName(ref.name);
     return item;
 }
 
@@ -690,7 +699,7 @@ QString Translator::tableRefText(const TableRef& ref, const ScopeItem& item, con
         return QStringLiteral("(SELECT 'X' AS DUMMY) ") + item.ref;
     if (const CommonTable* cte = findCommonTable(ref.name))
         return sqlName(cte->name) + alias;
-    return tableName(ref.name) + alias;
+    return rowsTableName(ref.name) + alias;
 }
 
 QString Translator::select(const Select& s, const Scope* outer, const std::vector<OrderItem>* orderBy)
@@ -732,7 +741,7 @@ QString Translator::select(const Select& s, const Scope* outer, const std::vecto
                              + QStringLiteral(".*"));
             } else if (e.name.size() == 2) {
                 const ScopeItem* source = findTable(e.name[0], e.name[1], scope);
-                items.append((source ? source->ref : tableName(e.name)) + QStringLiteral(".*"));
+                items.append((source ? source->ref : rowsTableName(e.name)) + QStringLiteral(".*"));
             } else {
                 fail(invalidIdentifier(e.name));
             }
@@ -1097,7 +1106,7 @@ QString Translator::column(const Expr& e, const Scope& scope)
         if (const ScopeItem* item = findTable(parts[0], parts[1], scope))
             return item->ref + u'.' + columnName(parts[2]);
         if (m_schema.isSchema(parts[0].text))
-            return m_dialect.schemaObject(parts[0].text, parts[1].text) + u'.' + columnName(parts[2]);
+            return m_dialect.rowsOf(parts[0].text, parts[1].text) + u'.' + columnName(parts[2]);
     }
     fail(invalidIdentifier(parts));
 }
@@ -1187,7 +1196,7 @@ QString Translator::function(const Expr& e, const Scope& scope)
 QString Translator::insert(const Insert& insert)
 {
     const Scope none;
-    QString text = QStringLiteral("INSERT INTO ") + tableName(insert.table);
+    QString text = QStringLiteral("INSERT INTO ") + rowsTableName(insert.table);
     if (!insert.columns.empty())
         text += QStringLiteral(" (") + sqlNames(insert.columns) + u')';
     if (insert.query)
@@ -1215,7 +1224,7 @@ QString Translator::update(const Update& update)
     scope.items.push_back(scopeItem(ref));
     const QString key = tableKey(update.table);
 
-    QString text = QStringLiteral("UPDATE ") + tableName(update.table);
+    QString text = QStringLiteral("UPDATE ") + rowsTableName(update.table);
     if (update.alias)
         text += QStringLiteral(" AS ") + sqlName(*update.alias);
     QStringList assignments;
@@ -1242,7 +1251,7 @@ QString Translator::del(const Delete& del)
     ref.alias = del.alias;
     Scope scope;
     scope.items.push_back(scopeItem(ref));
-    QString text = QStringLiteral("DELETE FROM ") + tableName(del.table);
+    QString text = QStringLiteral("DELETE FROM ") + rowsTableName(del.table);
     if (del.alias)
         text += QStringLiteral(" AS ") + sqlName(*del.alias);
     if (del.where)
@@ -1345,6 +1354,11 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
         return;
     case Statement::Kind::CreateTable:
         sql(createTable(*st.createTable));
+        if (st.createTable->sessionPrivate) {
+            const QString mark = m_dialect.sessionPrivateMark(tableName(st.createTable->name, true));
+            if (!mark.isEmpty())
+                sql(mark);
+        }
         return;
     case Statement::Kind::CreateView: {
         const CreateView& view = *st.createView;

@@ -21,6 +21,13 @@ public:
     virtual QString name(const QString& text) const;
     // A table of a schema ("TAVRO", "CLIENTES").
     virtual QString schemaObject(const QString& schema, const QString& object) const;
+    // A schema's table where a statement reads or writes its rows (not where
+    // it is defined, indexed or referenced by a key): a session-private
+    // table may keep each session's rows elsewhere.
+    virtual QString rowsOf(const QString& schema, const QString& object) const { return schemaObject(schema, object); }
+    // A statement that marks a new table as private to each session, run
+    // after its CREATE; empty where the CREATE's own marker does it.
+    virtual QString sessionPrivateMark(const QString&) const { return QString(); }
     // An index of a schema's table: where the engine wants its name.
     virtual QString indexName(const QString& schema, const QString& index) const { return schemaObject(schema, index); }
     // The name of a result column as Oracle reports it.

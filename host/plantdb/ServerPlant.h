@@ -1,0 +1,62 @@
+#pragma once
+
+#include "host/plantdb/PlantDb.h"
+
+#include <functional>
+
+namespace tavro::db::odbc {
+class OdbcConnection;
+}
+
+// The plant on a PostgreSQL server: the schema translated from the Oracle
+// script, the server routines in PL/pgSQL, the users and the role as server
+// roles, and the rows moved across in large blocks.
+namespace tavro::plantdb {
+
+using db::odbc::OdbcConnection;
+
+enum class ServerRows { None, SmallFixture, SamplePlant };
+
+struct ServerPlantOptions {
+    ServerRows rows = ServerRows::None;
+    // The sample plant's options; the demo user is the plant's user in every case.
+    PlantOptions plant;
+    PlantPasswords passwords;
+    // Drops the plant's schemas (and all they hold) when the database has them.
+    bool replace = false;
+    // Told each stage as it starts; may be empty.
+    std::function<void(const QString&)> stage;
+};
+
+// Seconds spent, for the record.
+struct ServerPlantTimes {
+    double generation = 0; // the sample plant made in a temporary file
+    double load = 0;       // its rows moved to the server
+    double total = 0;
+};
+
+// The PostgreSQL script of the server routines (blocks ending with "/").
+QString serverRoutinesScript();
+
+// Creates the plant in the database `admin` is connected to, as the
+// server's administrator: schemas, tables, views, routines, roles, rows,
+// indexes. Throws db::Error; a database that holds the plant already is
+// refused unless `replace`.
+ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptions& options);
+
+// Runs the server routines' script.
+void createServerRoutines(OdbcConnection& admin);
+
+// The role TAVRO_USER and the plant's users as server roles with SCRAM
+// passwords (an empty one: no password, that user cannot log on), and the
+// role's rights on the plant. The users get their rights by setting the role.
+void setServerRoles(OdbcConnection& admin, const QString& demoUser, const PlantPasswords& passwords);
+
+// Moves every row of the plant's tables from an embedded file to the server
+// (tables there and empty), in blocks of array parameters.
+void copyPlantRows(EmbeddedConnection& from, OdbcConnection& to);
+
+// Rows per table on the server, in the order of tableNames().
+QList<TableCount> countRows(OdbcConnection& connection);
+
+} // namespace tavro::plantdb

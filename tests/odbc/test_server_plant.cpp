@@ -1,0 +1,446 @@
+// The plant created on the server by tavro-plantdb's code: its routines
+// answer as the embedded engine's do, session rows stay with their session,
+// the role's password is the server's to check, and the rows are the file's.
+// These tests create the cluster's roles and run one at a time.
+
+#include "host/plantdb/PlantDb.h"
+#include "host/plantdb/ServerPlant.h"
+#include "host/plantdb/TavroPackages.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/odbc/OdbcConnection.h"
+#include "platform/types/Errors.h"
+#include "platform/types/SqlText.h"
+#include "tests/db/TestDatabase.h"
+#include "tests/odbc/PgTestServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using tavro::db::BackendConnection;
+using tavro::db::Database;
+using tavro::db::Variant;
+
+namespace {
+
+// The same for every test: the role is one of the cluster's.
+const QString kRolePassword = QStringLiteral("papel secreto 42");
+const QString kDemoPassword = QStringLiteral("demo;senha}=1");
+
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const tavro::db::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString cellText(const Variant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.isDateTime()) {
+        // To the nearest second, as a DATE holds it: the file keeps a
+        // fraction of a day, which may fall a hair short of the second.
+        const double seconds = std::round(v.toDateTime().days() * 86400.0);
+        return tavro::db::DateTime(seconds / 86400.0).toQDateTime().addMSecs(500).toString(Qt::ISODate);
+    }
+    if (v.isNumeric())
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+Variant valueOf(const QString& database, const QString& sql)
+{
+    tavro::db::Query q(database);
+    q.setSqlText(sql);
+    q.open();
+    return q.field(0).value();
+}
+
+// Every row of a statement's result as text, sorted.
+QStringList sortedRows(const QString& database, const QString& sql)
+{
+    tavro::db::Query q(database);
+    q.setSqlText(sql);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            cells << cellText(q.field(c).value());
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// A database of its own on the server holding the plant, dropped afterwards.
+class ServerPlant {
+public:
+    explicit ServerPlant(tavro::plantdb::ServerRows rows, const QString& demoUser = QStringLiteral("DEMO"))
+        : m_admin(pgtest::connectAdmin())
+        , m_name(pgtest::uniqueName(QStringLiteral("planta")).toLower())
+        , m_demoUser(demoUser)
+    {
+        m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
+        m_connection = pgtest::connectionString();
+        m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
+        tavro::db::odbc::OdbcConnection::Options logon{m_connection, pgtest::adminUser(), pgtest::adminPassword(), {}};
+        m_plantAdmin = tavro::db::odbc::OdbcConnection::open(logon);
+        tavro::plantdb::ServerPlantOptions options;
+        options.rows = rows;
+        options.plant.demoUser = demoUser;
+        options.passwords = {kDemoPassword, QString(), kRolePassword};
+        tavro::plantdb::createServerPlant(*m_plantAdmin, options);
+    }
+
+    ~ServerPlant()
+    {
+        m_plantAdmin.reset();
+        m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {});
+    }
+
+    const QString& connection() const { return m_connection; }
+    tavro::db::odbc::OdbcConnection& admin() { return *m_plantAdmin; }
+
+    // A session of the demo user, registered under `name`.
+    void open(Database& database, const QString& name)
+    {
+        database.setDatabaseName(name);
+        database.setParams({QStringLiteral("SERVER NAME=") + m_connection, QStringLiteral("USER NAME=") + m_demoUser,
+                            QStringLiteral("PASSWORD=") + kDemoPassword});
+        database.open();
+    }
+
+private:
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
+    QString m_name;
+    QString m_demoUser;
+    QString m_connection;
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_plantAdmin;
+};
+
+// The start-up of the module's session: role, national settings, company.
+void startUp(BackendConnection& c, double company)
+{
+    c.execute(tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword), {});
+    c.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
+    c.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
+              {{QStringLiteral("empresa"), Variant::fromDouble(company)}});
+}
+
+// The routines called as the module calls them, each call's result as text.
+QStringList routineResults(const QString& database)
+{
+    BackendConnection& c = tavro::db::Database::find(database)->session()->backend();
+    QStringList out;
+    auto one = [&](const QString& sql, const tavro::db::ParamValues& params = {}) {
+        tavro::db::Query q(database);
+        q.setSqlText(sql);
+        for (const auto& p : params)
+            q.paramByName(p.name).setValue(p.value);
+        q.open();
+        out << sql.left(60) + QStringLiteral(" => ") + cellText(q.field(0).value());
+    };
+    const QString empresa = QStringLiteral("select TAVRO.PKG_TAVRO.Get_Empresa EMPRESA from dual");
+    one(empresa);
+    for (const Variant& company : {Variant::fromDouble(2), Variant::fromDouble(7.5), Variant::null()}) {
+        c.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+        one(empresa);
+    }
+    for (const Variant& company : {Variant::fromInt32(1), Variant::fromInt32(tavro::plantdb::kHiddenCompany),
+                                   Variant::fromInt32(999), Variant::null()})
+        one(QStringLiteral("SELECT TAVRO.PERMISSAO_EMPRESA(:e) P FROM DUAL"), {{QStringLiteral("e"), company}});
+    one(QStringLiteral("SELECT COUNT(*) FROM TAVRO_FIS.EMPRESA E WHERE TAVRO.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"));
+    one(QStringLiteral("SELECT TO_CHAR(TO_DATE('15/12/2026 23:59:59') + 1) D FROM DUAL"));
+
+    QStringList raw = {QStringLiteral("ORA-20001: Lote já expedido\nORA-06512: at line 3"),
+                       QStringLiteral("ORA-20002:   só a mensagem  "),
+                       QStringLiteral("Erro: ORA-12899: value too large for column"),
+                       QStringLiteral("'abc' não é um valor numérico válido"),
+                       QStringLiteral("ORA-1017 sem os cinco dígitos"),
+                       QString()};
+    for (int code : tavro::plantdb::tavroWordedCodes())
+        raw << QStringLiteral("ORA-%1: server text").arg(code, 5, 10, QLatin1Char('0'));
+    for (const QString& message : raw)
+        one(QStringLiteral("select tavro.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+            {{QStringLiteral("1"), Variant::fromString(message)}});
+
+    // The error dialog's accounting road, as it runs it.
+    c.execute(QStringLiteral("BEGIN") + QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+                  + QStringLiteral("END;"),
+              {});
+    c.execute(QStringLiteral("BEGIN") + QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+                  + QStringLiteral("END;"),
+              {});
+    out << sortedRows(database, QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao "
+                                               "from tavro_fis.inconsistencia_contabilizacao i"));
+    c.execute(QStringLiteral("BEGIN") + QStringLiteral("  TAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
+                  + QStringLiteral("  DELETE TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"),
+              {});
+    one(QStringLiteral("SELECT COUNT(*) FROM TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+    return out;
+}
+
+} // namespace
+
+TEST(ServerPlant, RoutinesAnswerAsTheEmbeddedEnginesDo)
+{
+    TestDatabase file(QStringLiteral("DEMO"));
+    tavro::plantdb::createSchema(file.connection());
+    tavro::plantdb::buildSmallFixture(file.connection());
+    tavro::plantdb::setPasswords(file.connection(), QStringLiteral("DEMO"), {kDemoPassword, QString(), kRolePassword});
+    startUp(file.connection(), 1);
+
+    ServerPlant server(tavro::plantdb::ServerRows::SmallFixture);
+    Database demo;
+    server.open(demo, QStringLiteral("PlantaDemo"));
+    startUp(demo.session()->backend(), 1);
+
+    const QStringList onFile = routineResults(QStringLiteral("Data_Base"));
+    const QStringList onServer = routineResults(QStringLiteral("PlantaDemo"));
+    ASSERT_EQ(onServer.size(), onFile.size());
+    for (qsizetype i = 0; i < onFile.size(); ++i)
+        EXPECT_EQ(onServer[i], onFile[i]);
+
+    // The company is the session's own.
+    Database other;
+    server.open(other, QStringLiteral("PlantaOutra"));
+    other.session()->backend().execute(tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword), {});
+    EXPECT_TRUE(valueOf(QStringLiteral("PlantaOutra"), QStringLiteral("select TAVRO.PKG_TAVRO.Get_Empresa from dual")).isNull());
+}
+
+TEST(ServerPlant, SessionRowsStayWithTheirSession)
+{
+    ServerPlant server(tavro::plantdb::ServerRows::SmallFixture);
+    Database a, b;
+    server.open(a, QStringLiteral("SessaoA"));
+    server.open(b, QStringLiteral("SessaoB"));
+    startUp(b.session()->backend(), 1); // with the role set or not, the rows are the session's
+    struct Session {
+        Database* database;
+        const char* tag;
+    } sessions[] = {{&a, "A"}, {&b, "B"}};
+    for (const Session& s : sessions) {
+        BackendConnection& c = s.database->session()->backend();
+        for (int i = 1; i <= 3; ++i) {
+            c.execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:name, :valor, :ordem)"),
+                      {{QStringLiteral("name"), Variant::fromString(QStringLiteral("*BDE*%1").arg(i))},
+                       {QStringLiteral("valor"), Variant::fromString(QString::fromLatin1(s.tag))},
+                       {QStringLiteral("ordem"), Variant::fromInt32(i)}});
+            c.execute(QStringLiteral("INSERT INTO TAVRO.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( :CHAVE , :DADOS )"),
+                      {{QStringLiteral("CHAVE"), Variant::fromInt32(0)},
+                       {QStringLiteral("DADOS"), Variant::fromString(QString::fromLatin1(s.tag))}});
+        }
+    }
+    // B deletes every row of the key "whoever wrote it": its own only.
+    b.session()->backend().execute(QStringLiteral("DELETE TAVRO.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                                   {{QStringLiteral("Chave"), Variant::fromInt32(0)}});
+    EXPECT_EQ(sortedRows(QStringLiteral("SessaoA"),
+                         QStringLiteral("select c_value from tavro.tavro_session where name like '*BDE*%' order by n_value")),
+              QStringList({"A", "A", "A"}));
+    EXPECT_EQ(sortedRows(QStringLiteral("SessaoB"), QStringLiteral("select c_value, n_value from tavro.tavro_session")),
+              QStringList({"B|1", "B|2", "B|3"}));
+    EXPECT_EQ(sortedRows(QStringLiteral("SessaoA"), QStringLiteral("SELECT CARACTER FROM TAVRO.CLAUSULA_IN WHERE CHAVE = 0")),
+              QStringList({"A", "A", "A"}));
+    EXPECT_TRUE(sortedRows(QStringLiteral("SessaoB"), QStringLiteral("SELECT CARACTER FROM TAVRO.CLAUSULA_IN")).isEmpty());
+    // A new session starts with none, and the stored tables never hold any.
+    Database c;
+    server.open(c, QStringLiteral("SessaoC"));
+    EXPECT_TRUE(sortedRows(QStringLiteral("SessaoC"), QStringLiteral("select * from tavro.tavro_session")).isEmpty());
+    for (const char* table : {"\"TAVRO\".\"TAVRO_SESSION\"", "\"TAVRO\".\"CLAUSULA_IN\""}) {
+        auto count = server.admin().openNativeCursor(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table), {});
+        ASSERT_TRUE(count->next());
+        EXPECT_EQ(count->cellInteger(0), 0) << table;
+    }
+}
+
+TEST(ServerPlant, TheRolesPasswordIsCheckedAndTheRoleGivesThePlantsRights)
+{
+    ServerPlant server(tavro::plantdb::ServerRows::SmallFixture);
+    Database demo;
+    server.open(demo, QStringLiteral("PlantaDemo"));
+    BackendConnection& c = demo.session()->backend();
+    const QString read = QStringLiteral("SELECT COUNT(*) FROM TAVRO_FIS.EMPRESA");
+    // Without the role the user reads nothing of the plant.
+    const QString withoutRole = messageOf([&] { valueOf(QStringLiteral("PlantaDemo"), read); });
+    EXPECT_TRUE(withoutRole.startsWith(QStringLiteral("ORA-01031"))) << qPrintable(withoutRole);
+    const struct {
+        QString statement;
+        QString refusal;
+    } cases[] = {
+        {QStringLiteral("SET ROLE TAVRO_USER IDENTIFIED BY errada"),
+         QStringLiteral("ORA-01979: missing or invalid password for role 'TAVRO_USER'")},
+        {tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword.toUpper()),
+         QStringLiteral("ORA-01979: missing or invalid password for role 'TAVRO_USER'")},
+        {tavro::db::setRoleStatement(u"OUTRO", kRolePassword), QStringLiteral("ORA-01924: role 'OUTRO' not granted or does not exist")},
+        {tavro::db::setRoleStatement(u"SUPERVISOR", kRolePassword),
+         QStringLiteral("ORA-01924: role 'SUPERVISOR' not granted or does not exist")},
+    };
+    for (const auto& refused : cases) {
+        EXPECT_EQ(messageOf([&] { c.execute(refused.statement, {}); }), refused.refusal) << qPrintable(refused.statement);
+        EXPECT_FALSE(messageOf([&] { valueOf(QStringLiteral("PlantaDemo"), read); }).isEmpty()) << qPrintable(refused.statement);
+    }
+    EXPECT_EQ(tavro::plantdb::tavroErrorWording(cases[0].refusal), QStringLiteral("Senha do papel do banco de dados inválida."));
+
+    ASSERT_EQ(messageOf([&] { c.execute(tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword), {}); }), QString());
+    EXPECT_EQ(valueOf(QStringLiteral("PlantaDemo"), read).toInt(), 3);
+    // USER stays the user logged on.
+    EXPECT_EQ(valueOf(QStringLiteral("PlantaDemo"), QStringLiteral("select user \"USER\" from dual")).toString(),
+              QStringLiteral("DEMO"));
+
+    // The server keeps verifiers, never the passwords.
+    auto stored = server.admin().openNativeCursor(
+        QStringLiteral("SELECT rolname, rolpassword FROM pg_authid WHERE rolname IN ('TAVRO_USER', 'DEMO') ORDER BY 1"), {});
+    int roles = 0;
+    while (stored->next()) {
+        ++roles;
+        const std::string_view p = stored->cellText(1);
+        const QString verifier = QString::fromUtf8(p.data(), qsizetype(p.size()));
+        EXPECT_TRUE(verifier.startsWith(QStringLiteral("SCRAM-SHA-256$"))) << qPrintable(verifier);
+        EXPECT_FALSE(verifier.contains(QStringLiteral("secreto")) || verifier.contains(QStringLiteral("senha")));
+    }
+    EXPECT_EQ(roles, 2);
+}
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QMap<QString, QString>& settings)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
+            env.remove(name);
+    }
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
+}
+
+QMap<QString, QString> siteSettings()
+{
+    return {{QStringLiteral("TAVRO_DATABASE_ADMIN_USER"), pgtest::adminUser()},
+            {QStringLiteral("TAVRO_DATABASE_ADMIN_PASSWORD"), pgtest::adminPassword()},
+            {QStringLiteral("TAVRO_DATABASE_USER"), QStringLiteral("DEMO")},
+            {QStringLiteral("TAVRO_DATABASE_PASSWORD"), kDemoPassword},
+            {QStringLiteral("TAVRO_DATABASE_ROLE_PASSWORD"), kRolePassword}};
+}
+
+// An empty database of its own for a program to fill.
+class EmptyDatabase {
+public:
+    EmptyDatabase()
+        : m_admin(pgtest::connectAdmin())
+        , m_name(pgtest::uniqueName(QStringLiteral("planta")).toLower())
+    {
+        m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
+        m_connection = pgtest::connectionString();
+        m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
+    }
+    ~EmptyDatabase() { m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {}); }
+    const QString& connection() const { return m_connection; }
+
+private:
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
+    QString m_name;
+    QString m_connection;
+};
+
+} // namespace
+
+TEST(ServerPlant, TheFixtureOnTheServerServesTheScreenAsTheFileDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EmptyDatabase server;
+    const QString file = dir.filePath(QStringLiteral("planta.db"));
+    for (const QString& target : {file, server.connection()}) {
+        const ProgramRun made = runProgram(QStringLiteral(TAVRO_PLANTDB_PROGRAM), {"fixture", target}, siteSettings());
+        ASSERT_EQ(made.exitCode, 0) << qPrintable(made.output);
+    }
+    // The module's start-up as the demo user (session rows, DBSync, role,
+    // NLS, company), then every tab of the screen in both formats.
+    for (const char* tab : {"entrada", "producao", "reprocesso", "reimpressao"}) {
+        for (const char* format : {"S", "A"}) {
+            QStringList csv;
+            for (const QString& target : {file, server.connection()}) {
+                const QString out = dir.filePath(QStringLiteral("%1-%2-%3.csv").arg(QLatin1String(tab), QLatin1String(format)).arg(csv.size()));
+                const ProgramRun run = runProgram(QStringLiteral(TAVRO_BATCH_PROGRAM),
+                                           {"--database", target, "--tab", tab, "--format", format, "--from", "01/11/2026",
+                                            "--to", "30/11/2026", "--csv", out},
+                                           siteSettings());
+                EXPECT_EQ(run.exitCode, 0) << tab << ' ' << format << ' ' << qPrintable(run.output);
+                QFile f(out);
+                csv << (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+            }
+            EXPECT_FALSE(csv[0].isEmpty()) << tab << ' ' << format;
+            EXPECT_EQ(csv[1], csv[0]) << tab << ' ' << format;
+        }
+    }
+}
+
+TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EmptyDatabase server;
+    const QString file = dir.filePath(QStringLiteral("planta.db"));
+    QStringList counts;
+    for (const QString& target : {file, server.connection()}) {
+        const ProgramRun made = runProgram(QStringLiteral(TAVRO_PLANTDB_PROGRAM),
+                                    {"create", target, "--seed", "5", "--start", "01/02/2027"}, siteSettings());
+        ASSERT_EQ(made.exitCode, 0) << qPrintable(made.output);
+        // One line per table and its rows; the closing note names the target.
+        QStringList lines = made.output.split(u'\n');
+        lines.removeIf([](const QString& line) { return line.isEmpty() || line.startsWith(QLatin1String("tavro-plantdb:")); });
+        counts << lines.join(u'\n');
+    }
+    EXPECT_EQ(counts[1], counts[0]);
+
+    Database onFile, onServer;
+    onFile.setDatabaseName(QStringLiteral("NoArquivo"));
+    onFile.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=DEMO"),
+                      QStringLiteral("PASSWORD=") + kDemoPassword});
+    onFile.open();
+    onServer.setDatabaseName(QStringLiteral("NoServidor"));
+    onServer.setParams({QStringLiteral("SERVER NAME=") + server.connection(), QStringLiteral("USER NAME=DEMO"),
+                        QStringLiteral("PASSWORD=") + kDemoPassword});
+    onServer.open();
+    onServer.session()->backend().execute(tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword), {});
+    for (const QString& table : tavro::plantdb::tableNames()) {
+        const QString sql = QStringLiteral("SELECT * FROM ") + table;
+        const QStringList rows = sortedRows(QStringLiteral("NoArquivo"), sql);
+        const QStringList serverRows = sortedRows(QStringLiteral("NoServidor"), sql);
+        EXPECT_EQ(serverRows.size(), rows.size()) << qPrintable(table);
+        if (serverRows.size() == rows.size()) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (serverRows[i] != rows[i]) {
+                    ADD_FAILURE() << qPrintable(table) << "\nserver: " << qPrintable(serverRows[i])
+                                  << "\nfile:   " << qPrintable(rows[i]);
+                    break;
+                }
+            }
+        }
+    }
+}
