@@ -164,7 +164,8 @@ int main(int argc, char* argv[])
                     "engine (s)", "scan (s)", "ratio");
 
         const Line lines[] = {
-            {"entrada", BatchTab::Entrada, &bench::referenceEntrada},
+            // One row per weighing: the reference returns each weighing too.
+            {"entrada", BatchTab::Entrada, perWeighing ? &bench::referenceEntradaPesagens : &bench::referenceEntrada},
             {"producao", BatchTab::Producao, &bench::referenceProducao},
             {"reprocesso", BatchTab::Reprocesso, &bench::referenceReprocesso},
             {"reimpressao", BatchTab::Reimpressao, &bench::referenceReimpressao},
