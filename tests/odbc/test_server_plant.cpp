@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -337,6 +338,27 @@ QString fileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A CSV file's lines with each fraction to twelve significant digits: the
+// server divides in decimal (as Oracle does), the file in binary, and a
+// quotient's last digits part. Every other character must match.
+QStringList comparableLines(const QString& csv)
+{
+    static const QRegularExpression fraction(QStringLiteral("(?<=^|,)-?\\d+\\.\\d+(?=,|$)"));
+    QStringList lines = csv.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        QString out;
+        qsizetype from = 0;
+        for (auto it = fraction.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += line.mid(from, m.capturedStart() - from);
+            out += QString::number(m.captured().toDouble(), 'g', 12);
+            from = m.capturedEnd();
+        }
+        line = out + line.mid(from);
+    }
+    return lines;
+}
+
 QStringList batchArguments(const QString& database, const char* tab, const char* format, const QString& from,
                            const QString& to, qint64 order, const QString& csv)
 {
@@ -365,7 +387,16 @@ void expectTheSameCsvOfEveryTab(const QString& file, const QString& server, cons
             }
             // A heading and at least one row.
             EXPECT_GE(csv[0].count(u'\n'), 2) << tab << ' ' << format << ": " << qPrintable(csv[0]);
-            EXPECT_EQ(csv[1], csv[0]) << tab << ' ' << format;
+            const QStringList onFile = comparableLines(csv[0]);
+            const QStringList onServer = comparableLines(csv[1]);
+            EXPECT_EQ(onServer.size(), onFile.size()) << tab << ' ' << format;
+            for (qsizetype i = 0; i < qMin(onFile.size(), onServer.size()); ++i) {
+                if (onServer[i] != onFile[i]) {
+                    ADD_FAILURE() << tab << ' ' << format << " line " << i + 1 << "\nserver: " << qPrintable(onServer[i])
+                                  << "\nfile:   " << qPrintable(onFile[i]);
+                    break;
+                }
+            }
         }
     }
 }
