@@ -24,7 +24,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
 #include "platform/types/FormatSettings.h"
-#include "platform/types/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/ToolBar.h"
@@ -154,11 +153,7 @@ public:
         m_host.setParams({QStringLiteral("SERVER NAME=") + location, QStringLiteral("USER NAME=DEMO"),
                           QStringLiteral("PASSWORD=") + pgtest::kDemoPassword});
         m_host.open();
-        tavro::db::BackendConnection& c = m_host.session()->backend();
-        c.execute(tavro::db::setRoleStatement(u"TAVRO_USER", pgtest::kRolePassword), {});
-        c.execute(QStringLiteral("BEGIN TAVRO.SET_NLS_PARAMETERS; END;"), {});
-        c.execute(QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;"),
-                  {{QStringLiteral("empresa"), Variant::fromDouble(kCompany)}});
+        tavro::host::prepareSession(m_host, kCompany);
         tavro::host::writeSessionRows(m_host, location, QStringLiteral("DEMO"), kCompany, 1);
         tavro::module::startUp();
         tavro::module::dbSync(nullptr, m_host.session(), nullptr);
@@ -169,8 +164,6 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_host.close();
     }
-    Database& host() { return m_host; }
-
 private:
     KeepFormats m_formats;
     Database m_host;
@@ -180,7 +173,9 @@ class BothEngines : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
+        // The site's settings: no files, the role's password as a site keeps it.
         tavro::Settings::setFiles({});
+        qputenv("TAVRO_DATABASE_ROLE_PASSWORD", pgtest::kRolePassword.toUtf8());
         if (GetParam() == Engine::Server)
             m_server = std::make_unique<pgtest::ServerPlantDatabase>(tavro::plantdb::ServerRows::SmallFixture);
     }
