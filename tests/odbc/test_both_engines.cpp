@@ -169,7 +169,7 @@ private:
     Database m_host;
 };
 
-class BothEngines : public ::testing::TestWithParam<Engine> {
+class ModuleOnEitherEngine : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
@@ -218,7 +218,7 @@ protected:
     std::unique_ptr<pgtest::ServerPlantDatabase> m_server;
 };
 
-TEST_P(BothEngines, StartUpTakesTheSessionRowsAndKeepsTheHostsRoleSettingsAndCompany)
+TEST_P(ModuleOnEitherEngine, StartUpTakesTheSessionRowsAndKeepsTheHostsRoleSettingsAndCompany)
 {
     const QStringList shown = onEngines([] {
         QStringList out;
@@ -267,7 +267,7 @@ TEST_P(BothEngines, StartUpTakesTheSessionRowsAndKeepsTheHostsRoleSettingsAndCom
     EXPECT_TRUE(switched->startsWith(QLatin1String("switched: 2 ")) && switched->size() > 12) << qPrintable(*switched);
 }
 
-TEST_P(BothEngines, LookupsOfTheFilterPanel)
+TEST_P(ModuleOnEitherEngine, LookupsOfTheFilterPanel)
 {
     const struct {
         const char* name;
@@ -296,7 +296,7 @@ TEST_P(BothEngines, LookupsOfTheFilterPanel)
     EXPECT_FALSE(shown.isEmpty());
 }
 
-TEST_P(BothEngines, ListsOfEveryTabInBothFormatsAndTheOrdersItems)
+TEST_P(ModuleOnEitherEngine, ListsOfEveryTabInBothFormatsAndTheOrdersItems)
 {
     const struct {
         const char* tab;
@@ -373,7 +373,7 @@ TEST_P(BothEngines, ListsOfEveryTabInBothFormatsAndTheOrdersItems)
     }
 }
 
-TEST_P(BothEngines, SearchDialogsOfTheScreenListTheSameRows)
+TEST_P(ModuleOnEitherEngine, SearchDialogsOfTheScreenListTheSameRows)
 {
     const QStringList shown = onEngines([] {
         QStringList out;
@@ -412,7 +412,7 @@ TEST_P(BothEngines, SearchDialogsOfTheScreenListTheSameRows)
 
 // A server failure in an event handler reaches the module's error dialog
 // with its Oracle code; the dialog shows the wording of that code.
-TEST_P(BothEngines, ServerErrorsReachTheErrorDialogWithTheirOracleCode)
+TEST_P(ModuleOnEitherEngine, ServerErrorsReachTheErrorDialogWithTheirOracleCode)
 {
     const struct {
         const char* statement;
@@ -455,7 +455,7 @@ TEST_P(BothEngines, ServerErrorsReachTheErrorDialogWithTheirOracleCode)
 
 // An accounting failure: the error dialog records the inconsistencies, lists
 // them in the inconsistency window and clears them.
-TEST_P(BothEngines, TheAccountingRoadListsTheInconsistencies)
+TEST_P(ModuleOnEitherEngine, TheAccountingRoadListsTheInconsistencies)
 {
     const QStringList shown = onEngines([] {
         QStringList out;
@@ -480,6 +480,6 @@ TEST_P(BothEngines, TheAccountingRoadListsTheInconsistencies)
     EXPECT_EQ(shown.last(), QStringLiteral("left recorded: 0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Plant, BothEngines, ::testing::Values(Engine::File, Engine::Server), engineName);
+INSTANTIATE_TEST_SUITE_P(Plant, ModuleOnEitherEngine, ::testing::Values(Engine::File, Engine::Server), engineName);
 
 } // namespace
