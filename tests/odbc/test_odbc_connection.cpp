@@ -5,7 +5,11 @@
 #include "platform/db/Session.h"
 #include "platform/db/odbc/OdbcConnection.h"
 #include "platform/types/Errors.h"
+#include "platform/types/SqlLines.h"
+#include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "tests/odbc/PgTestServer.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -364,4 +368,77 @@ TEST(OracleDialect, StatementsGoAsWrittenWithBindsInOrderOfAppearance)
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].text, sql);
     EXPECT_EQ(handed[0].bindNames, (QStringList{"B", "A", "b", "A"}));
+}
+
+namespace {
+
+// The bind names of a statement in order of appearance, found apart from
+// the backend's lexer: quoted texts, quoted names and comments hold none.
+QStringList bindsInOrder(QString text)
+{
+    static const QRegularExpression quietParts(QStringLiteral("'[^']*'|\"[^\"]*\"|--[^\n]*|/\\*.*?\\*/"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    text.replace(quietParts, QStringLiteral(" "));
+    static const QRegularExpression bind(QStringLiteral(":([A-Za-z0-9_]+)"));
+    QStringList names;
+    for (auto it = bind.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+} // namespace
+
+// The screen's own statements, as a query sends them: the driver gets each
+// one as it stands, with one bind per place a name appears.
+TEST(OracleDialect, TheScreensStatementsGoAsTheyStand)
+{
+    OdbcConnection::Options options;
+    options.connection = pgtest::connectionString();
+    options.user = pgtest::adminUser();
+    options.password = pgtest::adminPassword();
+    options.dialect = SqlDialect::Oracle;
+    auto connection = OdbcConnection::open(options);
+    std::vector<PositionalStatement> handed;
+    connection->setStatementObserver([&](const PositionalStatement& s) { handed.push_back(s); });
+
+    namespace sql = ConsultaEntradaProducaoDesossaSql;
+    const struct {
+        const char* name;
+        QStringList lines;
+    } statements[] = {
+        {"Q_Empresa", sql::Q_Empresa()},
+        {"Q_Linha", sql::Q_Linha()},
+        {"Q_LocalP", sql::Q_LocalP()},
+        {"VerificaProducaoPorLocal", sql::VerificaProducaoPorLocal()},
+        {"Q_EntradaAgrupado", sql::Q_EntradaAgrupado()},
+        {"Q_EntradaAnalitico", sql::Q_EntradaAnalitico()},
+        {"Q_Producao", sql::Q_Producao()},
+        {"Q_Reprocesso", sql::Q_Reprocesso()},
+        {"qryReimpressao", sql::qryReimpressao()},
+        {"Q_ItensProduzidos", sql::Q_ItensProduzidos()},
+        {"SpeedButton6Click", {sql::SpeedButton6Click({"01/11/2026", "30/11/2026", 1, 2, 0})}},
+        {"b_familiaClick", {sql::b_familiaClick()}},
+        {"SET_EMPRESA", {QStringLiteral("BEGIN TAVRO.PKG_TAVRO.SET_EMPRESA(:empresa); END;")}},
+    };
+    for (const auto& statement : statements) {
+        tavro::db::SqlLines lines;
+        lines.setLines(statement.lines);
+        const QString text = lines.text();
+        const QStringList expected = bindsInOrder(text);
+        ParamValues params;
+        for (const QString& name : expected)
+            params.push_back({name, Variant(1)});
+        handed.clear();
+        try {
+            connection->openCursor(text, params);
+        } catch (const DatabaseError&) {
+            // PostgreSQL refuses Oracle's text: it reached the server as written.
+        }
+        ASSERT_EQ(handed.size(), 1u) << statement.name;
+        EXPECT_EQ(handed[0].text, text) << statement.name;
+        EXPECT_EQ(handed[0].bindNames, expected) << statement.name;
+        if (qstrcmp(statement.name, "Q_ItensProduzidos") == 0) {
+            EXPECT_GT(expected.count(QStringLiteral("Id_Local_Producao")), 1) << "a name bound again where it appears again";
+        }
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "tests/odbc/PgTestServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,4 +40,11 @@ TEST(ProgramsOnTheServer, TavroBatchIsRefusedAWrongPasswordWithTheServersWordsAn
     EXPECT_TRUE(err.contains(QStringLiteral("password authentication failed"))) << qPrintable(err);
     EXPECT_FALSE(err.contains(password)) << qPrintable(err);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.csv"))));
+    // Nor does the server's log hold it: it went to the server only as the
+    // logon's answer to its challenge.
+    QFile log(QDir(qEnvironmentVariable("TAVRO_PG_TEST_DIR")).filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("password authentication failed")) << "the refusal is the server's";
+    EXPECT_FALSE(logged.contains(password.toUtf8()));
 }

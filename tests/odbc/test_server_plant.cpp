@@ -14,13 +14,19 @@
 #include "platform/types/SqlText.h"
 #include "tests/db/TestDatabase.h"
 #include "tests/odbc/PgTestServer.h"
+#include "tests/odbc/ServerPlantDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,9 +36,8 @@ using tavro::db::Variant;
 
 namespace {
 
-// The same for every test: the role is one of the cluster's.
-const QString kRolePassword = QStringLiteral("papel secreto 42");
-const QString kDemoPassword = QStringLiteral("demo;senha}=1");
+using pgtest::kDemoPassword;
+using pgtest::kRolePassword;
 
 QString messageOf(const std::function<void()>& action)
 {
@@ -84,51 +89,7 @@ QStringList sortedRows(const QString& database, const QString& sql)
     return rows;
 }
 
-// A database of its own on the server holding the plant, dropped afterwards.
-class ServerPlant {
-public:
-    explicit ServerPlant(tavro::plantdb::ServerRows rows, const QString& demoUser = QStringLiteral("DEMO"))
-        : m_admin(pgtest::connectAdmin())
-        , m_name(pgtest::uniqueName(QStringLiteral("planta")).toLower())
-        , m_demoUser(demoUser)
-    {
-        m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
-        m_connection = pgtest::connectionString();
-        m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
-        tavro::db::odbc::OdbcConnection::Options logon{m_connection, pgtest::adminUser(), pgtest::adminPassword(), {}};
-        m_plantAdmin = tavro::db::odbc::OdbcConnection::open(logon);
-        tavro::plantdb::ServerPlantOptions options;
-        options.rows = rows;
-        options.plant.demoUser = demoUser;
-        options.passwords = {kDemoPassword, QString(), kRolePassword};
-        tavro::plantdb::createServerPlant(*m_plantAdmin, options);
-    }
-
-    ~ServerPlant()
-    {
-        m_plantAdmin.reset();
-        m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {});
-    }
-
-    const QString& connection() const { return m_connection; }
-    tavro::db::odbc::OdbcConnection& admin() { return *m_plantAdmin; }
-
-    // A session of the demo user, registered under `name`.
-    void open(Database& database, const QString& name)
-    {
-        database.setDatabaseName(name);
-        database.setParams({QStringLiteral("SERVER NAME=") + m_connection, QStringLiteral("USER NAME=") + m_demoUser,
-                            QStringLiteral("PASSWORD=") + kDemoPassword});
-        database.open();
-    }
-
-private:
-    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
-    QString m_name;
-    QString m_demoUser;
-    QString m_connection;
-    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_plantAdmin;
-};
+using ServerPlant = pgtest::ServerPlantDatabase;
 
 // The start-up of the module's session: role, national settings, company.
 void startUp(BackendConnection& c, double company)
@@ -369,6 +330,79 @@ private:
 
 } // namespace
 
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A CSV file's lines with each fraction to twelve significant digits: the
+// server divides in decimal (as Oracle does), the file in binary, and a
+// quotient's last digits part. Every other character must match.
+QStringList comparableLines(const QString& csv)
+{
+    static const QRegularExpression fraction(QStringLiteral("(?<=^|,)-?\\d+\\.\\d+(?=,|$)"));
+    QStringList lines = csv.split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        QString out;
+        qsizetype from = 0;
+        for (auto it = fraction.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += line.mid(from, m.capturedStart() - from);
+            out += QString::number(m.captured().toDouble(), 'g', 12);
+            from = m.capturedEnd();
+        }
+        line = out + line.mid(from);
+    }
+    return lines;
+}
+
+QStringList batchArguments(const QString& database, const char* tab, const char* format, const QString& from,
+                           const QString& to, qint64 order, const QString& csv)
+{
+    QStringList arguments{"--database", database, "--tab", tab, "--format", format, "--from", from, "--to", to};
+    if (qstrcmp(tab, "ordens") == 0)
+        arguments << "--order" << QString::number(order);
+    return arguments << "--csv" << csv;
+}
+
+// The module's start-up as the demo user (session rows, DBSync, role, NLS,
+// company), then every tab of the screen in both formats, the orders tab
+// with `order`: the same file from the plant file and from the server.
+void expectTheSameCsvOfEveryTab(const QString& file, const QString& server, const QString& from, const QString& to,
+                                qint64 order, const QString& folder)
+{
+    for (const char* tab : {"entrada", "producao", "reprocesso", "reimpressao", "ordens"}) {
+        for (const char* format : {"S", "A"}) {
+            QStringList csv;
+            for (const QString& target : {file, server}) {
+                const QString out = QDir(folder).filePath(
+                    QStringLiteral("%1-%2-%3.csv").arg(QLatin1String(tab), QLatin1String(format)).arg(csv.size()));
+                const ProgramRun run = runProgram(QStringLiteral(TAVRO_BATCH_PROGRAM),
+                                                  batchArguments(target, tab, format, from, to, order, out), siteSettings());
+                EXPECT_EQ(run.exitCode, 0) << tab << ' ' << format << ' ' << qPrintable(run.output);
+                csv << fileText(out);
+            }
+            // A heading and at least one row.
+            EXPECT_GE(csv[0].count(u'\n'), 2) << tab << ' ' << format << ": " << qPrintable(csv[0]);
+            const QStringList onFile = comparableLines(csv[0]);
+            const QStringList onServer = comparableLines(csv[1]);
+            EXPECT_EQ(onServer.size(), onFile.size()) << tab << ' ' << format;
+            for (qsizetype i = 0; i < qMin(onFile.size(), onServer.size()); ++i) {
+                if (onServer[i] != onFile[i]) {
+                    ADD_FAILURE() << tab << ' ' << format << " line " << i + 1 << "\nserver: " << qPrintable(onServer[i])
+                                  << "\nfile:   " << qPrintable(onFile[i]);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 TEST(ServerPlant, TheFixtureOnTheServerServesTheScreenAsTheFileDoes)
 {
     QTemporaryDir dir;
@@ -379,28 +413,11 @@ TEST(ServerPlant, TheFixtureOnTheServerServesTheScreenAsTheFileDoes)
         const ProgramRun made = runProgram(QStringLiteral(TAVRO_PLANTDB_PROGRAM), {"fixture", target}, siteSettings());
         ASSERT_EQ(made.exitCode, 0) << qPrintable(made.output);
     }
-    // The module's start-up as the demo user (session rows, DBSync, role,
-    // NLS, company), then every tab of the screen in both formats.
-    for (const char* tab : {"entrada", "producao", "reprocesso", "reimpressao"}) {
-        for (const char* format : {"S", "A"}) {
-            QStringList csv;
-            for (const QString& target : {file, server.connection()}) {
-                const QString out = dir.filePath(QStringLiteral("%1-%2-%3.csv").arg(QLatin1String(tab), QLatin1String(format)).arg(csv.size()));
-                const ProgramRun run = runProgram(QStringLiteral(TAVRO_BATCH_PROGRAM),
-                                           {"--database", target, "--tab", tab, "--format", format, "--from", "01/11/2026",
-                                            "--to", "30/11/2026", "--csv", out},
-                                           siteSettings());
-                EXPECT_EQ(run.exitCode, 0) << tab << ' ' << format << ' ' << qPrintable(run.output);
-                QFile f(out);
-                csv << (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-            }
-            EXPECT_FALSE(csv[0].isEmpty()) << tab << ' ' << format;
-            EXPECT_EQ(csv[1], csv[0]) << tab << ' ' << format;
-        }
-    }
+    expectTheSameCsvOfEveryTab(file, server.connection(), QStringLiteral("01/11/2026"), QStringLiteral("30/11/2026"), 100,
+                               dir.path());
 }
 
-TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRows)
+TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRowsAndGivesTheSameCsvOfEveryTab)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -442,5 +459,149 @@ TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRows)
                 }
             }
         }
+    }
+
+    // The screen on a week of the generated plant, with one of its orders.
+    const QDate first(2027, 2, 1);
+    const Variant order = valueOf(QStringLiteral("NoArquivo"),
+                                  QStringLiteral("SELECT MIN(ID_TABELA_PCP) FROM TAVRO_PCP.TABELA_PCP WHERE CODIGO_EMPRESA = 1"
+                                                 " AND DATA_PROGRAMACAO >= TO_DATE('01/02/2027', 'DD/MM/YYYY')"));
+    ASSERT_FALSE(order.isNull());
+    onFile.close();
+    onServer.close();
+    expectTheSameCsvOfEveryTab(file, server.connection(), first.toString(QStringLiteral("dd/MM/yyyy")),
+                               first.addDays(6).toString(QStringLiteral("dd/MM/yyyy")), qint64(order.toDouble()),
+                               dir.path());
+}
+
+namespace {
+
+// The server's sessions on one database, this test's own connections aside.
+qint64 sessionsOn(tavro::db::odbc::OdbcConnection& admin)
+{
+    auto count = admin.openNativeCursor(
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"),
+        {});
+    count->next();
+    return count->cellInteger(0);
+}
+
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Eight searches at once while another session writes its session rows and
+// inconsistencies: each search gives the rows it gives alone, every row
+// written is there, every session leaves the server, and no password shows
+// in a command line, an output or the server's log.
+TEST(ServerPlant, EightSearchesAtOnceWhileAnotherSessionWrites)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServerPlant server(tavro::plantdb::ServerRows::SmallFixture);
+    auto search = [&](const QString& csv) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString& name : env.keys()) {
+            if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
+                env.remove(name);
+        }
+        const QMap<QString, QString> settings = siteSettings();
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            env.insert(it.key(), it.value());
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(TAVRO_BATCH_PROGRAM),
+                 batchArguments(server.connection(), "entrada", "A", QStringLiteral("01/11/2026"),
+                                QStringLiteral("30/11/2026"), 0, csv));
+        return p;
+    };
+    const QString alone = dir.filePath(QStringLiteral("sozinha.csv"));
+    {
+        auto p = search(alone);
+        ASSERT_TRUE(p->waitForFinished(120000));
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    }
+    const QString expected = fileText(alone);
+    ASSERT_GE(expected.count(u'\n'), 2);
+    const qint64 before = sessionsOn(server.admin());
+
+    // The writer: session rows and inconsistencies, one statement each, until
+    // the searches end.
+    std::atomic<bool> searching = true;
+    std::atomic<int> written = 0;
+    std::atomic<qint64> sessionRows = -1;
+    QString writerFailure;
+    std::thread writer([&] {
+        try {
+            auto session = tavro::db::odbc::connectOdbc({QStringLiteral("SERVER NAME=") + server.connection(),
+                                                         QStringLiteral("USER NAME=DEMO"),
+                                                         QStringLiteral("PASSWORD=") + kDemoPassword});
+            session->execute(tavro::db::setRoleStatement(u"TAVRO_USER", kRolePassword), {});
+            do {
+                const int i = written + 1;
+                session->execute(QStringLiteral("insert into tavro.tavro_session (name, c_value, n_value) values (:name, :valor, :ordem)"),
+                                 {{QStringLiteral("name"), Variant::fromString(QStringLiteral("*BDE*%1").arg(i))},
+                                  {QStringLiteral("valor"), Variant::fromString(QStringLiteral("escritor"))},
+                                  {QStringLiteral("ordem"), Variant::fromInt32(i)}});
+                session->execute(QStringLiteral("INSERT INTO TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, ESPECIE)"
+                                                " VALUES (1, :CHAVE, 'CONCORRENCIA')"),
+                                 {{QStringLiteral("CHAVE"), Variant::fromInt32(i)}});
+                written = i;
+            } while (searching || written < 20);
+            auto cursor = session->openCursor(QStringLiteral("SELECT COUNT(*) FROM TAVRO.TAVRO_SESSION WHERE C_VALUE = 'escritor'"), {});
+            cursor->next();
+            sessionRows = cursor->cellInteger(0);
+        } catch (const tavro::db::Error& e) {
+            writerFailure = e.message();
+        }
+    });
+
+    std::vector<std::unique_ptr<QProcess>> searches;
+    for (int i = 0; i < 8; ++i)
+        searches.push_back(search(dir.filePath(QStringLiteral("busca-%1.csv").arg(i))));
+    for (auto& p : searches) {
+        ASSERT_TRUE(p->waitForStarted(60000));
+        const QByteArray line = commandLineOf(p->processId());
+        EXPECT_FALSE(line.isEmpty());
+        for (const QString& password : {kDemoPassword, kRolePassword, pgtest::adminPassword()})
+            EXPECT_FALSE(line.contains(password.toUtf8())) << line.constData();
+    }
+    for (int i = 0; i < 8; ++i) {
+        QProcess& p = *searches[size_t(i)];
+        EXPECT_TRUE(p.waitForFinished(300000)) << i;
+        const QString output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << i << ' ' << qPrintable(output);
+        for (const QString& password : {kDemoPassword, kRolePassword, pgtest::adminPassword()})
+            EXPECT_FALSE(output.contains(password)) << qPrintable(output);
+        EXPECT_EQ(fileText(dir.filePath(QStringLiteral("busca-%1.csv").arg(i))), expected) << i;
+    }
+    searching = false;
+    writer.join();
+    EXPECT_EQ(writerFailure, QString());
+    EXPECT_GE(written.load(), 20);
+    EXPECT_EQ(sessionRows.load(), qint64(written.load()));
+    auto recorded = server.admin().openNativeCursor(
+        QStringLiteral("SELECT count(*) FROM \"TAVRO_FIS\".\"INCONSISTENCIA_CONTABILIZACAO\" WHERE \"ESPECIE\" = 'CONCORRENCIA'"), {});
+    ASSERT_TRUE(recorded->next());
+    EXPECT_EQ(recorded->cellInteger(0), qint64(written.load()));
+
+    // A session's server process ends a moment after its client leaves.
+    qint64 after = sessionsOn(server.admin());
+    for (int look = 0; look < 500 && after != before; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = sessionsOn(server.admin());
+    }
+    EXPECT_EQ(after, before);
+
+    QFile log(QDir(qEnvironmentVariable("TAVRO_PG_TEST_DIR")).filePath(QStringLiteral("server.log")));
+    if (log.open(QIODevice::ReadOnly)) {
+        const QByteArray text = log.readAll();
+        for (const QString& password : {kDemoPassword, kRolePassword, pgtest::adminPassword()})
+            EXPECT_FALSE(text.contains(password.toUtf8()));
     }
 }
