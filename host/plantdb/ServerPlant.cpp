@@ -589,13 +589,17 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
     }
     QElapsedTimer timer;
     timer.start();
-    stage(QStringLiteral("criando índices"));
+    // Sorting a large table's index in memory rather than in files.
+    for (OdbcConnection* session : sessions)
+        session->executeNative(QStringLiteral("SET maintenance_work_mem TO '256MB'"), {});
     // Keys first (each holds its table alone while it is built), then the
     // other indexes side by side, then the foreign keys, which read the keys.
     QList<Constraint> foreign, unique;
     for (const Constraint& k : keys)
         (k.definition.startsWith(QLatin1String("FOREIGN KEY")) ? foreign : unique).append(k);
+    stage(QStringLiteral("criando chaves"));
     sideBySide(sessions, unique.size(), [&](size_t session, qsizetype item) { restoreKeys(*sessions[session], {unique[item]}); });
+    stage(QStringLiteral("criando índices"));
     sideBySide(sessions, indexes.size(), [&](size_t session, qsizetype item) {
         try {
             sessions[session]->execute(indexes[item], {});
@@ -603,11 +607,14 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
             throw DatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), indexes[item].simplified()));
         }
     });
+    stage(QStringLiteral("conferindo as chaves estrangeiras"));
     restoreKeys(admin, foreign);
+    stage(QStringLiteral("calculando estatísticas"));
     sideBySide(sessions, tableNames().size(), [&](size_t session, qsizetype item) {
         sessions[session]->executeNative(QStringLiteral("ANALYZE ") + table(tableNames()[item]), {});
     });
     extra.clear();
+    admin.executeNative(QStringLiteral("RESET maintenance_work_mem"), {});
     admin.executeNative(QStringLiteral("SET synchronous_commit TO DEFAULT"), {});
     admin.clearSchemaCache();
     times.keys = timer.elapsed() / 1000.0;
