@@ -4,7 +4,7 @@
 // translated statement with the same values run by psql, in one run, with
 // their ratio (goal: at most 1.2).
 //
-//   bench_server_search [--connection STRING] [--scale N] [--runs N] [--list NAME]...
+//   bench_server_search [--connection STRING] [--scale N] [--runs N] [--list NAME]... [--show]
 //
 // Without --connection the bench starts a throwaway cluster
 // (tools/pg-test-server) and removes it at the end. With one, the server's
@@ -22,7 +22,7 @@
 // /dev/null; the module's is the wall clock of open and read. Wall clock:
 // most of both is the server's work, which processor time of this process
 // would not see. Medians of --runs runs each (default 3), taken in turns,
-// after one of each that is not timed.
+// after one of each that is not timed. --show prints each psql script.
 
 #include "bench/BenchSupport.h"
 #include "host/common/HostSession.h"
@@ -173,11 +173,11 @@ qint64 throughModule(const QString& text, const db::ParamValues& values)
         q.paramByName(p.name).setValue(p.value);
     q.open();
     qint64 rows = 0;
-    volatile qsizetype sink = 0;
+    volatile int sink = 0;
     for (q.first(); !q.eof(); q.next()) {
         ++rows;
         for (int c = 0; c < q.fieldCount(); ++c)
-            sink = sink + q.field(c).value().toString().size();
+            sink = sink + int(q.field(c).value().kind());
     }
     return rows;
 }
@@ -296,6 +296,7 @@ int main(int argc, char* argv[])
     plant.scale = 12;
     plant.demoUser = kUser;
     QStringList only;
+    bool show = false;
     QStringList args = app.arguments().mid(1);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -307,8 +308,10 @@ int main(int argc, char* argv[])
             runs = qMax(1, args.takeFirst().toInt());
         else if (option == u"--list" && !args.isEmpty())
             only << args.takeFirst();
+        else if (option == u"--show")
+            show = true;
         else {
-            std::fprintf(stderr, "usage: bench_server_search [--connection STRING] [--scale N] [--runs N] [--list NAME]...\n");
+            std::fprintf(stderr, "usage: bench_server_search [--connection STRING] [--scale N] [--runs N] [--list NAME]... [--show]\n");
             return 2;
         }
     }
@@ -353,6 +356,8 @@ int main(int argc, char* argv[])
                 lines.setLines(list.lines);
                 const QString text = lines.text(); // as Query sends it
                 const QByteArray script = psqlScript(odbc->driverStatement(text, values), values);
+                if (show)
+                    std::printf("%s\n", script.constData());
                 // The first of each translates, prepares and warms the cache.
                 const qint64 rows = throughModule(text, values);
                 throughPsql(script);

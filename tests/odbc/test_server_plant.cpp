@@ -405,6 +405,28 @@ TEST(ServerPlant, TheFixtureOnTheServerServesTheScreenAsTheFileDoes)
     }
 }
 
+namespace {
+
+// The plant's keys, foreign keys, checks and indexes as the server holds them.
+QStringList keysAndIndexes(const QString& connection)
+{
+    auto admin = tavro::db::odbc::OdbcConnection::open({connection, pgtest::adminUser(), pgtest::adminPassword(), {}});
+    auto cursor = admin->openNativeCursor(
+        QStringLiteral("SELECT c.conrelid::regclass || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid)"
+                       " FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace"
+                       " WHERE n.nspname LIKE 'TAVRO%'"
+                       " UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname LIKE 'TAVRO%' ORDER BY 1"),
+        {});
+    QStringList out;
+    while (cursor->next()) {
+        const std::string_view t = cursor->cellText(0);
+        out << QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRows)
 {
     QTemporaryDir dir;
@@ -422,6 +444,16 @@ TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRows)
         counts << lines.join(u'\n');
     }
     EXPECT_EQ(counts[1], counts[0]);
+    // The keys taken off for the load are all back, as a plant without rows has them.
+    {
+        EmptyDatabase schemaOnly;
+        const ProgramRun made = runProgram(QStringLiteral(TAVRO_PLANTDB_PROGRAM), {"schema", schemaOnly.connection()},
+                                           siteSettings());
+        ASSERT_EQ(made.exitCode, 0) << qPrintable(made.output);
+        const QStringList expected = keysAndIndexes(schemaOnly.connection());
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(keysAndIndexes(server.connection()), expected);
+    }
 
     Database onFile, onServer;
     onFile.setDatabaseName(QStringLiteral("NoArquivo"));

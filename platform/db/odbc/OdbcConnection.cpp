@@ -10,6 +10,7 @@
 #include "platform/types/SqlText.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -540,8 +541,8 @@ private:
 
     void convertRow()
     {
-        m_text.clear();
-        // Reserve first: cells point into the buffer.
+        // Kept allocated from row to row; reserved first: cells point into it.
+        m_text.resize(0);
         size_t room = 0;
         for (const Column& c : m_fetch) {
             if (c.fetch == Fetch::Text)
@@ -595,17 +596,24 @@ private:
                 if (indicator == SQL_NO_TOTAL || indicator >= c.width)
                     throw DatabaseError(QStringLiteral("ORA-01406: fetched column value was truncated (%1)")
                                             .arg(m_columns[i].name));
-                const QByteArray utf8 =
-                    fromSqlWChars(reinterpret_cast<const SQLWCHAR*>(data), indicator / qsizetype(sizeof(SQLWCHAR)))
-                        .toUtf8();
+                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Oracle keeps no empty text: it is NULL there.
-                if (utf8.isEmpty()) {
+                if (units == 0) {
                     cell.type = CellType::Null;
                     break;
                 }
+                // Encoded straight into the row's buffer (a code unit takes at
+                // most three bytes, within the room reserved above).
+                const qsizetype at = m_text.size();
+                m_text.resize(at + units * 3);
+                QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+                char* end = utf8.appendToBuffer(
+                    m_text.data() + at,
+                    QStringView(reinterpret_cast<const char16_t*>(data), units));
+                m_text.resize(end - m_text.constData());
                 cell.type = CellType::Text;
-                cell.text = appendText(utf8.constData(), utf8.size());
-                cell.length = static_cast<quint32>(utf8.size());
+                cell.text = m_text.constData() + at;
+                cell.length = static_cast<quint32>(end - cell.text);
                 break;
             }
             case Fetch::LongText:
@@ -692,6 +700,10 @@ void OdbcConnection::startSession()
     // The Oracle function library (orafce's schema "oracle") before the
     // built-in one, whose functions of the same names behave otherwise.
     executeNative(QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"), {});
+    // Statements stay prepared, but each run is planned for its values: after
+    // a few runs the server would otherwise keep one plan for any period and
+    // filter, which for a year's search can be many times slower.
+    executeNative(QStringLiteral("SET plan_cache_mode TO force_custom_plan"), {});
     makeSessionTables();
 }
 
