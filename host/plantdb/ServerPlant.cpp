@@ -14,7 +14,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <charconv>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace tavro::plantdb {
 
@@ -152,78 +156,117 @@ const char* arrayType(Kind kind)
     return "text[]";
 }
 
-// One column's values as the text of a PostgreSQL array, element by element.
+// One column's values as the text of a PostgreSQL array, written as bytes:
+// millions of cells go through here, none of them as a string object.
 class ArrayText {
 public:
-    void null() { separator(); m_text += QLatin1String("NULL"); }
-    void plain(const QString& text) { separator(); m_text += text; }
-    void quoted(QStringView text)
+    void null() { append("NULL", 4); }
+    void integer(qint64 value)
+    {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        append(digits, size_t(end - digits));
+    }
+    void real(double value)
+    {
+        // The shortest text that reads back as the same double: the decimal
+        // the generator meant.
+        char digits[32];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        append(digits, size_t(end - digits));
+    }
+    // A date of the file (days since 30/12/1899) to the second.
+    void date(double days)
+    {
+        const qint64 seconds = std::llround(days * 86400.0);
+        qint64 day = seconds / 86400;
+        qint64 second = seconds % 86400;
+        if (second < 0) {
+            second += 86400;
+            --day;
+        }
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(dayZero() + day).getDate(&y, &m, &d);
+        if (y < 1 || y > 9999)
+            throw DatabaseError(QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999 (%1)").arg(days));
+        char t[19];
+        two(t, y / 100);
+        two(t + 2, y % 100);
+        t[4] = '-';
+        two(t + 5, m);
+        t[7] = '-';
+        two(t + 8, d);
+        t[10] = ' ';
+        two(t + 11, int(second / 3600));
+        t[13] = ':';
+        two(t + 14, int(second / 60 % 60));
+        t[16] = ':';
+        two(t + 17, int(second % 60));
+        append(t, sizeof t);
+    }
+    // UTF-8 as the file holds it: a quote or backslash is never part of a
+    // longer character there.
+    void quoted(std::string_view text)
     {
         separator();
-        m_text += u'"';
-        for (QChar ch : text) {
-            if (ch == u'"' || ch == u'\\')
-                m_text += u'\\';
-            m_text += ch;
+        m_text.append('"');
+        for (char ch : text) {
+            if (ch == '"' || ch == '\\')
+                m_text.append('\\');
+            m_text.append(ch);
         }
-        m_text += u'"';
+        m_text.append('"');
     }
     qsizetype size() const { return m_text.size(); }
     QString take()
     {
-        QString out = u'{' + m_text + u'}';
-        m_text.clear();
+        m_text.append('}');
+        QString out = QString::fromUtf8(m_text);
+        m_text.resize(1); // the opening brace
         m_first = true;
         return out;
     }
 
 private:
+    static qint64 dayZero()
+    {
+        static const qint64 julian = QDate(1899, 12, 30).toJulianDay();
+        return julian;
+    }
+    static void two(char* at, int value)
+    {
+        at[0] = char('0' + value / 10);
+        at[1] = char('0' + value % 10);
+    }
     void separator()
     {
         if (!m_first)
-            m_text += u',';
+            m_text.append(',');
         m_first = false;
     }
-    QString m_text;
+    void append(const char* data, size_t size)
+    {
+        separator();
+        m_text.append(data, qsizetype(size));
+    }
+    QByteArray m_text = QByteArrayLiteral("{");
     bool m_first = true;
 };
-
-// A date of the file (days since 30/12/1899) to the second, as the server reads it.
-QString dateText(double days)
-{
-    const qint64 seconds = std::llround(days * 86400.0);
-    qint64 day = seconds / 86400;
-    qint64 second = seconds % 86400;
-    if (second < 0) {
-        second += 86400;
-        --day;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(day);
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(second / 3600, 2, 10, QLatin1Char('0'))
-        .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(second % 60, 2, 10, QLatin1Char('0'));
-}
 
 void copyTable(EmbeddedConnection& from, OdbcConnection& to, const QString& dotted)
 {
     const QList<TargetColumn> columns = targetColumns(to, dotted);
-    QStringList names, arrays, selected;
+    QStringList names, arrays;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         names << name(columns[i].name);
-        selected << name(columns[i].name);
         arrays << QStringLiteral("CAST(:A%1 AS %2)").arg(i).arg(QLatin1String(arrayType(columns[i].kind)));
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
                                .arg(table(dotted), names.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")));
     std::unique_ptr<BackendCursor> cursor = from.openCursor(
-        QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), dotted), {});
+        QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), dotted), {});
     std::vector<ArrayText> values(static_cast<size_t>(columns.size()));
     qsizetype rows = 0;
-    qsizetype chars = 0;
     auto flush = [&] {
         if (rows == 0)
             return;
@@ -233,30 +276,28 @@ void copyTable(EmbeddedConnection& from, OdbcConnection& to, const QString& dott
             params.push_back({QStringLiteral("A%1").arg(i), Variant(values[i].take())});
         to.executeNative(insert, params);
         rows = 0;
-        chars = 0;
     };
     const int count = static_cast<int>(columns.size());
     while (cursor->next()) {
+        qsizetype chars = 0;
         for (int c = 0; c < count; ++c) {
             ArrayText& out = values[static_cast<size_t>(c)];
-            const qsizetype before = out.size();
+            const Kind kind = columns[c].kind;
             switch (cursor->cellType(c)) {
             case BackendCursor::CellType::Null:
                 out.null();
                 break;
             case BackendCursor::CellType::Integer:
-                if (columns[c].kind == Kind::Date)
-                    out.plain(dateText(double(cursor->cellInteger(c))));
+                if (kind == Kind::Date)
+                    out.date(double(cursor->cellInteger(c)));
                 else
-                    out.plain(QString::number(cursor->cellInteger(c)));
+                    out.integer(cursor->cellInteger(c));
                 break;
             case BackendCursor::CellType::Real:
-                if (columns[c].kind == Kind::Date)
-                    out.plain(dateText(cursor->cellReal(c)));
+                if (kind == Kind::Date)
+                    out.date(cursor->cellReal(c));
                 else
-                    // The shortest text that reads back as the same double: the
-                    // decimal the generator meant.
-                    out.plain(QString::number(cursor->cellReal(c), 'g', QLocale::FloatingPointShortest));
+                    out.real(cursor->cellReal(c));
                 break;
             case BackendCursor::CellType::Text: {
                 const std::string_view t = cursor->cellText(c);
@@ -264,16 +305,113 @@ void copyTable(EmbeddedConnection& from, OdbcConnection& to, const QString& dott
                 if (t.empty())
                     out.null();
                 else
-                    out.quoted(QString::fromUtf8(t.data(), qsizetype(t.size())));
+                    out.quoted(t);
                 break;
             }
             }
-            chars += out.size() - before;
+            chars += out.size();
         }
         if (++rows >= kBlockRows || chars >= kBlockChars)
             flush();
     }
     flush();
+}
+
+// The keys and foreign keys of the plant's tables, taken off while the rows
+// go in and put back afterwards: an index built once from sorted rows and
+// one join per foreign key cost far less than their upkeep row by row.
+struct Constraint {
+    QString table; // quoted
+    QString name;  // quoted
+    QString definition;
+};
+
+QList<Constraint> dropKeys(OdbcConnection& c, const QStringList& schemas)
+{
+    std::unique_ptr<BackendCursor> cursor = c.openNativeCursor(
+        QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(t.relname), quote_ident(k.conname),"
+                       " pg_get_constraintdef(k.oid)"
+                       " FROM pg_constraint k JOIN pg_class t ON t.oid = k.conrelid"
+                       " JOIN pg_namespace n ON n.oid = t.relnamespace"
+                       " WHERE k.contype IN ('p', 'u', 'f') AND t.relpersistence = 'p'"
+                       " AND n.nspname = ANY (string_to_array(:S, ','))"
+                       // Keys before the foreign keys that lean on them.
+                       " ORDER BY k.contype = 'f', 1, 2"),
+        {{QStringLiteral("S"), Variant(schemas.join(u','))}});
+    auto text = [&](int i) {
+        const std::string_view t = cursor->cellText(i);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    };
+    QList<Constraint> constraints;
+    while (cursor->next())
+        constraints.append({text(0), text(1), text(2)});
+    cursor.reset();
+    for (auto it = constraints.crbegin(); it != constraints.crend(); ++it)
+        c.executeNative(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(it->table, it->name), {});
+    return constraints;
+}
+
+void restoreKeys(OdbcConnection& c, const QList<Constraint>& constraints)
+{
+    for (const Constraint& k : constraints)
+        c.executeNative(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(k.table, k.name, k.definition), {});
+}
+
+// The plant's tables that hold rows, largest first: each session takes the
+// next one free, so the largest are not left for the end.
+QStringList tablesBySize(EmbeddedConnection& from, const QStringList& tables)
+{
+    QList<QPair<qint64, QString>> sized;
+    for (const QString& dotted : tables) {
+        std::unique_ptr<BackendCursor> cursor = from.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + dotted, {});
+        const qint64 rows = cursor->next() ? cursor->cellInteger(0) : 0;
+        if (rows > 0)
+            sized.append({rows, dotted});
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList out;
+    for (const auto& [rows, dotted] : sized)
+        out << dotted;
+    return out;
+}
+
+// Runs `work` for items 0..count-1, each session taking the next item free
+// on a thread of its own (the first on the calling thread). The first
+// failure stops the others after their current item and is thrown here.
+void sideBySide(const std::vector<OdbcConnection*>& sessions, qsizetype count,
+                const std::function<void(size_t session, qsizetype item)>& work)
+{
+    std::atomic<qsizetype> next{0};
+    std::mutex lock;
+    QString failure;
+    auto run = [&](size_t session) {
+        try {
+            for (qsizetype item = next++; item < count; item = next++) {
+                {
+                    std::lock_guard guard(lock);
+                    if (!failure.isNull())
+                        return;
+                }
+                work(session, item);
+            }
+        } catch (const db::Error& e) {
+            std::lock_guard guard(lock);
+            if (failure.isNull())
+                failure = e.message();
+        } catch (const std::exception& e) {
+            std::lock_guard guard(lock);
+            if (failure.isNull())
+                failure = QString::fromUtf8(e.what());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < sessions.size() && qsizetype(i) < count; ++i)
+        threads.emplace_back(run, i);
+    run(0);
+    for (std::thread& t : threads)
+        t.join();
+    if (!failure.isNull())
+        throw DatabaseError(failure);
 }
 
 } // namespace
@@ -336,13 +474,23 @@ void setServerRoles(OdbcConnection& admin, const QString& demoUser, const PlantP
     }
 }
 
-void copyPlantRows(EmbeddedConnection& from, OdbcConnection& to)
+void copyPlantRows(const QString& file, const QString& user, const std::vector<OdbcConnection*>& sessions)
 {
-    const QStringList privateTables = sessionTables(to);
+    const QStringList privateTables = sessionTables(*sessions.front());
+    QStringList tables;
     for (const QString& dotted : tableNames()) {
         if (!privateTables.contains(dotted))
-            copyTable(from, to, dotted);
+            tables << dotted;
     }
+    // Each session reads the file through a connection of its own, all
+    // opened here, before the threads start.
+    std::vector<std::unique_ptr<EmbeddedConnection>> readers;
+    for (size_t i = 0; i < sessions.size(); ++i)
+        readers.push_back(EmbeddedConnection::open({file, user, false, true}));
+    const QStringList order = tablesBySize(*readers.front(), tables);
+    sideBySide(sessions, order.size(), [&](size_t session, qsizetype item) {
+        copyTable(*readers[session], *sessions[session], order[item]);
+    });
 }
 
 QList<TableCount> countRows(OdbcConnection& connection)
@@ -394,6 +542,17 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
     createServerRoutines(admin);
     setServerRoles(admin, options.plant.demoUser, options.passwords);
 
+    const QStringList indexes = [&] {
+        QStringList out;
+        for (const db::ScriptStatement& statement : db::splitSqlScript(script)) {
+            if (isIndex(statement.text))
+                out << statement.text;
+        }
+        return out;
+    }();
+    QList<Constraint> keys;
+    std::vector<std::unique_ptr<OdbcConnection>> extra;
+    std::vector<OdbcConnection*> sessions = {&admin};
     switch (options.rows) {
     case ServerRows::None:
         break;
@@ -409,24 +568,56 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
         QElapsedTimer timer;
         timer.start();
         stage(QStringLiteral("gerando a planta"));
+        const QString file = dir.filePath(QStringLiteral("planta.db"));
         {
-            auto file = db::sqlite::EmbeddedConnection::open(
-                {dir.filePath(QStringLiteral("planta.db")), options.plant.demoUser, true, false});
-            createSchema(*file, SchemaPart::TablesAndViews);
-            generateSamplePlant(*file, options.plant);
-            times.generation = timer.restart() / 1000.0;
-            stage(QStringLiteral("transferindo as linhas"));
-            copyPlantRows(*file, admin);
-            times.load = timer.elapsed() / 1000.0;
+            auto connection = db::sqlite::EmbeddedConnection::open({file, options.plant.demoUser, true, false});
+            createSchema(*connection, SchemaPart::TablesAndViews);
+            generateSamplePlant(*connection, options.plant);
         }
+        times.generation = timer.restart() / 1000.0;
+        stage(QStringLiteral("transferindo as linhas"));
+        for (int i = 1; i < options.sessions && options.openSession; ++i) {
+            extra.push_back(options.openSession());
+            extra.back()->executeNative(QStringLiteral("SET synchronous_commit TO off"), {});
+            sessions.push_back(extra.back().get());
+        }
+        keys = dropKeys(admin, schemas);
+        copyPlantRows(file, options.plant.demoUser, sessions);
+        times.load = timer.elapsed() / 1000.0;
         break;
     }
     }
+    QElapsedTimer timer;
+    timer.start();
+    // Sorting a large table's index in memory rather than in files.
+    for (OdbcConnection* session : sessions)
+        session->executeNative(QStringLiteral("SET maintenance_work_mem TO '256MB'"), {});
+    // Keys first (each holds its table alone while it is built), then the
+    // other indexes side by side, then the foreign keys, which read the keys.
+    QList<Constraint> foreign, unique;
+    for (const Constraint& k : keys)
+        (k.definition.startsWith(QLatin1String("FOREIGN KEY")) ? foreign : unique).append(k);
+    stage(QStringLiteral("criando chaves"));
+    sideBySide(sessions, unique.size(), [&](size_t session, qsizetype item) { restoreKeys(*sessions[session], {unique[item]}); });
     stage(QStringLiteral("criando índices"));
-    runTranslated(admin, script, isIndex);
-    admin.executeNative(QStringLiteral("ANALYZE"), {});
+    sideBySide(sessions, indexes.size(), [&](size_t session, qsizetype item) {
+        try {
+            sessions[session]->execute(indexes[item], {});
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), indexes[item].simplified()));
+        }
+    });
+    stage(QStringLiteral("conferindo as chaves estrangeiras"));
+    restoreKeys(admin, foreign);
+    stage(QStringLiteral("calculando estatísticas"));
+    sideBySide(sessions, tableNames().size(), [&](size_t session, qsizetype item) {
+        sessions[session]->executeNative(QStringLiteral("ANALYZE ") + table(tableNames()[item]), {});
+    });
+    extra.clear();
+    admin.executeNative(QStringLiteral("RESET maintenance_work_mem"), {});
     admin.executeNative(QStringLiteral("SET synchronous_commit TO DEFAULT"), {});
     admin.clearSchemaCache();
+    times.keys = timer.elapsed() / 1000.0;
     times.total = total.elapsed() / 1000.0;
     return times;
 }

@@ -3,6 +3,8 @@
 #include "host/plantdb/PlantDb.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tavro::db::odbc {
 class OdbcConnection;
@@ -26,12 +28,18 @@ struct ServerPlantOptions {
     bool replace = false;
     // Told each stage as it starts; may be empty.
     std::function<void(const QString&)> stage;
+    // Opens one more session like the administrator's, for loading tables
+    // and building indexes side by side; empty: one session does it all.
+    std::function<std::unique_ptr<OdbcConnection>()> openSession;
+    // Sessions at work at once, the administrator's included.
+    int sessions = 2;
 };
 
 // Seconds spent, for the record.
 struct ServerPlantTimes {
     double generation = 0; // the sample plant made in a temporary file
     double load = 0;       // its rows moved to the server
+    double keys = 0;       // keys, indexes, foreign keys and statistics
     double total = 0;
 };
 
@@ -52,9 +60,10 @@ void createServerRoutines(OdbcConnection& admin);
 // role's rights on the plant. The users get their rights by setting the role.
 void setServerRoles(OdbcConnection& admin, const QString& demoUser, const PlantPasswords& passwords);
 
-// Moves every row of the plant's tables from an embedded file to the server
-// (tables there and empty), in blocks of array parameters.
-void copyPlantRows(EmbeddedConnection& from, OdbcConnection& to);
+// Moves every row of the plant's tables from the embedded file at `file` to
+// the server (tables there and empty), in blocks of array parameters; the
+// sessions load one table each at a time, the largest first.
+void copyPlantRows(const QString& file, const QString& user, const std::vector<OdbcConnection*>& sessions);
 
 // Rows per table on the server, in the order of tableNames().
 QList<TableCount> countRows(OdbcConnection& connection);

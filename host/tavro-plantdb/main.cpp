@@ -79,7 +79,12 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         logon.user = adminUser;
         logon.password = Settings::value(QStringLiteral("database/admin_password"));
         std::unique_ptr<db::odbc::OdbcConnection> admin = db::odbc::OdbcConnection::open(logon);
-        std::fill(logon.password.begin(), logon.password.end(), QChar(u'\0'));
+        // The password stays in memory only while the plant is written, for
+        // the second session that loads rows beside the first.
+        struct Wipe {
+            QString& text;
+            ~Wipe() { std::fill(text.begin(), text.end(), QChar(u'\0')); }
+        } wipe{logon.password};
         if (command == u"users") {
             plantdb::setServerRoles(*admin, options.demoUser, sitePasswords());
             std::fprintf(stderr, "tavro-plantdb: users of %s written\n", qPrintable(shown));
@@ -94,6 +99,7 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         // database, not rows of the plant.
         server.passwords = sitePasswords();
         server.replace = force;
+        server.openSession = [&logon] { return db::odbc::OdbcConnection::open(logon); };
         host::ProgressLine line;
         if (line.isEnabled())
             server.stage = [&line](const QString& stage) { line.show(QStringLiteral("tavro-plantdb: ") + stage, false); };
@@ -105,8 +111,10 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         out.flush();
         std::fflush(stdout);
         if (command == u"create")
-            std::fprintf(stderr, "tavro-plantdb: %s written in %.1f s (generation %.1f s, transfer %.1f s)\n",
-                         qPrintable(shown), times.total, times.generation, times.load);
+            std::fprintf(stderr,
+                         "tavro-plantdb: %s written in %.1f s (generation %.1f s, transfer %.1f s, "
+                         "keys, indexes and statistics %.1f s)\n",
+                         qPrintable(shown), times.total, times.generation, times.load, times.keys);
         else
             std::fprintf(stderr, "tavro-plantdb: %s written in %.1f s\n", qPrintable(shown), times.total);
         return 0;

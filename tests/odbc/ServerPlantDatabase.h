@@ -47,6 +47,11 @@ public:
 
     const QString& connection() const { return m_connection; }
     tavro::db::odbc::OdbcConnection& admin() { return *m_plantAdmin; }
+    // Another administrator's session on the plant's database.
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> openAdmin() const
+    {
+        return tavro::db::odbc::OdbcConnection::open({m_connection, adminUser(), adminPassword(), {}});
+    }
 
     // A session of the demo user, registered under `name`.
     void open(tavro::db::Database& database, const QString& name)

@@ -199,6 +199,29 @@ TEST_F(ServerTest, LargeResultsArriveWholeInBlocks)
     EXPECT_EQ(sum, 5003.0 * 5004.0 / 8.0);
 }
 
+// A computed text has no known length: it comes in blocks with the rest, and
+// a value longer than what is bound of it is read whole at its own row,
+// wherever that falls in the block.
+TEST_F(ServerTest, LongComputedTextsArriveWholeAtAnyRow)
+{
+    native(QStringLiteral("CREATE TABLE \"%1\" AS SELECT n AS \"N\" FROM generate_series(1, 2000) n").arg(table()));
+    tavro::db::Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("SELECT N, CASE WHEN MOD(N, 700) = 0 THEN RPAD('x', 300 + N, 'ç')"
+                                " WHEN MOD(N, 3) = 0 THEN NULL ELSE 'linha ' || N END AS TEXTO FROM %1 ORDER BY N")
+                     .arg(table()));
+    q.open();
+    int rows = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const int n = ++rows;
+        const QString expected = n % 700 == 0 ? QStringLiteral("x") + QString(300 + n - 1, QChar(u'ç'))
+            : n % 3 == 0                      ? QString()
+                                              : QStringLiteral("linha %1").arg(n);
+        ASSERT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), expected) << n;
+        ASSERT_EQ(q.fieldByName(QStringLiteral("texto")).isNull(), n % 3 == 0 && n % 700 != 0) << n;
+    }
+    EXPECT_EQ(rows, 2000);
+}
+
 TEST_F(ServerTest, ServerErrorsCarryTheOracleCodes)
 {
     exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(10) NOT NULL)").arg(table()));

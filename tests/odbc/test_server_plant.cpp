@@ -417,6 +417,28 @@ TEST(ServerPlant, TheFixtureOnTheServerServesTheScreenAsTheFileDoes)
                                dir.path());
 }
 
+namespace {
+
+// The plant's keys, foreign keys, checks and indexes as the server holds them.
+QStringList keysAndIndexes(const QString& connection)
+{
+    auto admin = tavro::db::odbc::OdbcConnection::open({connection, pgtest::adminUser(), pgtest::adminPassword(), {}});
+    auto cursor = admin->openNativeCursor(
+        QStringLiteral("SELECT c.conrelid::regclass || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid)"
+                       " FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace"
+                       " WHERE n.nspname LIKE 'TAVRO%'"
+                       " UNION ALL SELECT indexdef FROM pg_indexes WHERE schemaname LIKE 'TAVRO%' ORDER BY 1"),
+        {});
+    QStringList out;
+    while (cursor->next()) {
+        const std::string_view t = cursor->cellText(0);
+        out << QString::fromUtf8(t.data(), qsizetype(t.size()));
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRowsAndGivesTheSameCsvOfEveryTab)
 {
     QTemporaryDir dir;
@@ -434,6 +456,16 @@ TEST(ServerPlant, ASampleCreatedOnTheServerHoldsTheFilesRowsAndGivesTheSameCsvOf
         counts << lines.join(u'\n');
     }
     EXPECT_EQ(counts[1], counts[0]);
+    // The keys taken off for the load are all back, as a plant without rows has them.
+    {
+        EmptyDatabase schemaOnly;
+        const ProgramRun made = runProgram(QStringLiteral(TAVRO_PLANTDB_PROGRAM), {"schema", schemaOnly.connection()},
+                                           siteSettings());
+        ASSERT_EQ(made.exitCode, 0) << qPrintable(made.output);
+        const QStringList expected = keysAndIndexes(schemaOnly.connection());
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(keysAndIndexes(server.connection()), expected);
+    }
 
     Database onFile, onServer;
     onFile.setDatabaseName(QStringLiteral("NoArquivo"));
@@ -604,4 +636,83 @@ TEST(ServerPlant, EightSearchesAtOnceWhileAnotherSessionWrites)
         for (const QString& password : {kDemoPassword, kRolePassword, pgtest::adminPassword()})
             EXPECT_FALSE(text.contains(password.toUtf8()));
     }
+}
+
+namespace {
+
+// Every row of a statement as text, dates to the second.
+QStringList rowsToTheSecond(BackendConnection& c, const QString& sql, int dateColumn)
+{
+    std::unique_ptr<tavro::db::BackendCursor> cursor = c.openCursor(sql, {});
+    QStringList rows;
+    while (cursor->next()) {
+        QStringList cells;
+        for (int i = 0; i < cursor->columnCount(); ++i) {
+            switch (cursor->cellType(i)) {
+            case tavro::db::BackendCursor::CellType::Null:
+                cells << QStringLiteral("<null>");
+                break;
+            case tavro::db::BackendCursor::CellType::Integer:
+                cells << QString::number(i == dateColumn ? cursor->cellInteger(i) * 86400 : cursor->cellInteger(i));
+                break;
+            case tavro::db::BackendCursor::CellType::Real:
+                cells << (i == dateColumn ? QString::number(std::llround(cursor->cellReal(i) * 86400.0))
+                                          : QString::number(cursor->cellReal(i), 'g', 17));
+                break;
+            case tavro::db::BackendCursor::CellType::Text: {
+                const std::string_view t = cursor->cellText(i);
+                cells << QString::fromUtf8(t.data(), qsizetype(t.size()));
+                break;
+            }
+            }
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
+// What the blocks of array texts must carry unchanged, loaded by two
+// sessions at once: quotes, backslashes, braces and commas, the word NULL,
+// characters beyond ASCII and beyond the basic plane, an empty text (NULL, as
+// on Oracle), a date a fraction short of the next day, large numbers.
+TEST(ServerPlant, CopiedRowsKeepTheirValues)
+{
+    TestDatabase file(QStringLiteral("DEMO"));
+    tavro::plantdb::createSchema(file.connection(), tavro::plantdb::SchemaPart::TablesAndViews);
+    const QString insert = QStringLiteral(
+        "INSERT INTO TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO,"
+        " DESCRICAO_ERRO) VALUES (:E, :D, :C, :S, :O, :T)");
+    const QString longText = QString(QStringLiteral("\\\"ç,{}")).repeated(500);
+    const struct {
+        int company;
+        Variant date;
+        Variant key;
+        QString especie, documento, descricao;
+    } rows[] = {
+        {1, Variant(tavro::db::DateTime::fromDateTime(1950, 6, 15, 8, 30, 5)), Variant(qint64(999999999999)),
+         QStringLiteral("aspas \"duplas\""), QStringLiteral("barra \\ invertida"), QStringLiteral("{chaves, vírgulas}")},
+        // 23:59:59.6 of a leap day: the next day's midnight to the second.
+        {2, Variant(tavro::db::DateTime(tavro::db::DateTime::fromDateTime(2024, 2, 29, 0, 0, 0).days() + 86399.6 / 86400.0)),
+         Variant(qint64(-42)), QStringLiteral("NULL"), QString(), QStringLiteral("ação ñ 日本 😀")},
+        {3, Variant::null(), Variant::null(), QStringLiteral(" espaços "), QStringLiteral("\"\""), longText},
+    };
+    for (const auto& r : rows) {
+        file.connection().execute(insert, {{QStringLiteral("E"), Variant(r.company)},
+                                           {QStringLiteral("D"), r.date},
+                                           {QStringLiteral("C"), r.key},
+                                           {QStringLiteral("S"), Variant(r.especie)},
+                                           {QStringLiteral("O"), Variant(r.documento)},
+                                           {QStringLiteral("T"), Variant(r.descricao)}});
+    }
+
+    ServerPlant server(tavro::plantdb::ServerRows::None);
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> second = server.openAdmin();
+    tavro::plantdb::copyPlantRows(file.path(), QStringLiteral("DEMO"), {&server.admin(), second.get()});
+
+    const QString read = QStringLiteral("SELECT * FROM TAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO ORDER BY CODIGO_EMPRESA");
+    const QStringList onFile = rowsToTheSecond(file.connection(), read, 1);
+    ASSERT_EQ(onFile.size(), 3);
+    EXPECT_EQ(rowsToTheSecond(server.admin(), read, 1), onFile);
 }

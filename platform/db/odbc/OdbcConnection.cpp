@@ -10,6 +10,7 @@
 #include "platform/types/SqlText.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -29,6 +30,10 @@ constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 // Text columns declared up to this many characters are fetched in blocks;
 // longer ones (and those of unknown size) whole, one row at a time.
 constexpr SQLULEN kBoundTextChars = 4000;
+// Where the driver can read a value of a row in a block, long texts are
+// fetched in blocks too, their first characters bound; a longer value is
+// then read whole at its row.
+constexpr SQLULEN kLongHeadChars = 256;
 // Room for a NUMERIC as text: sign, 38 digits, point, exponent.
 constexpr SQLLEN kNumberBytes = 64;
 
@@ -394,7 +399,12 @@ public:
                 c.width = static_cast<SQLLEN>((size * 2 + 1) * sizeof(SQLWCHAR));
                 break;
             case Fetch::LongText:
-                anyLong = true;
+                if (m_connection.m_getDataInBlocks) {
+                    c.headBound = true;
+                    c.width = static_cast<SQLLEN>((kLongHeadChars * 2 + 1) * sizeof(SQLWCHAR));
+                } else {
+                    anyLong = true;
+                }
                 break;
             }
             rowBytes += static_cast<size_t>(c.width) + sizeof(SQLLEN);
@@ -462,6 +472,8 @@ private:
         std::vector<SQLLEN> indicators;
         QByteArray longText; // the current row's value of an unbound column
         bool longNull = false;
+        bool headBound = false; // a long text bound by its first characters
+        bool whole = false;     // ... whose value at this row is in longText
     };
 
     void bindColumns()
@@ -476,7 +488,7 @@ private:
               "SQLSetStmtAttr");
         for (size_t i = 0; i < m_fetch.size(); ++i) {
             Column& c = m_fetch[i];
-            if (c.fetch == Fetch::LongText)
+            if (c.fetch == Fetch::LongText && !c.headBound)
                 continue;
             c.data.resize(static_cast<size_t>(c.width) * m_blockRows);
             c.indicators.resize(m_blockRows);
@@ -509,54 +521,74 @@ private:
     {
         for (size_t i = 0; i < m_fetch.size(); ++i) {
             Column& c = m_fetch[i];
-            if (c.fetch != Fetch::LongText)
-                continue;
-            QString value;
-            c.longNull = false;
-            SQLWCHAR piece[4096];
-            for (;;) {
-                SQLLEN indicator = 0;
-                const SQLRETURN rc = SQLGetData(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR, piece,
-                                                sizeof(piece), &indicator);
-                if (rc == SQL_NO_DATA)
-                    break;
-                if (!SQL_SUCCEEDED(rc))
-                    fail(SQL_HANDLE_STMT, m_stmt, QStringLiteral("ODBC: SQLGetData falhou"));
-                if (indicator == SQL_NULL_DATA) {
-                    c.longNull = true;
-                    break;
-                }
-                const qsizetype room = qsizetype(std::size(piece)) - 1;
-                const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room
-                                            ? room
-                                            : indicator / qsizetype(sizeof(SQLWCHAR));
-                value += fromSqlWChars(piece, chars);
-                if (rc == SQL_SUCCESS)
-                    break;
-            }
-            c.longText = value.toUtf8();
+            if (c.fetch == Fetch::LongText && !c.headBound)
+                readWhole(i, c);
         }
+    }
+
+    // The current row's value of column i, whole.
+    void readWhole(size_t i, Column& c)
+    {
+        QString value;
+        c.longNull = false;
+        SQLWCHAR piece[4096];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_C_WCHAR, piece,
+                                            sizeof(piece), &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                fail(SQL_HANDLE_STMT, m_stmt, QStringLiteral("ODBC: SQLGetData falhou"));
+            if (indicator == SQL_NULL_DATA) {
+                c.longNull = true;
+                break;
+            }
+            const qsizetype room = qsizetype(std::size(piece)) - 1;
+            const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room
+                                        ? room
+                                        : indicator / qsizetype(sizeof(SQLWCHAR));
+            value += fromSqlWChars(piece, chars);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        c.longText = value.toUtf8();
     }
 
     void convertRow()
     {
-        m_text.clear();
-        // Reserve first: cells point into the buffer.
+        const size_t row = static_cast<size_t>(m_row);
+        bool positioned = false;
+        for (size_t i = 0; i < m_fetch.size(); ++i) {
+            Column& c = m_fetch[i];
+            if (!c.headBound)
+                continue;
+            const SQLLEN indicator = c.indicators[row];
+            c.whole = indicator == SQL_NO_TOTAL || indicator >= c.width;
+            if (c.whole) {
+                if (!positioned)
+                    check(SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                          SQL_HANDLE_STMT, m_stmt, "SQLSetPos");
+                positioned = true;
+                readWhole(i, c);
+            }
+        }
+        // Kept allocated from row to row; reserved first: cells point into it.
+        m_text.resize(0);
         size_t room = 0;
         for (const Column& c : m_fetch) {
-            if (c.fetch == Fetch::Text)
+            if (c.fetch == Fetch::Text || c.headBound)
                 room += static_cast<size_t>(c.width) * 2;
-            else if (c.fetch == Fetch::LongText)
+            if (c.fetch == Fetch::LongText)
                 room += static_cast<size_t>(c.longText.size());
         }
         m_text.reserve(room);
-        const size_t row = static_cast<size_t>(m_row);
         for (size_t i = 0; i < m_fetch.size(); ++i) {
             const Column& c = m_fetch[i];
             RowStoreCell& cell = m_cells[i];
             cell.length = 0;
             cell.integer = 0;
-            if (c.fetch == Fetch::LongText) {
+            if (c.fetch == Fetch::LongText && (!c.headBound || c.whole)) {
                 if (c.longNull || c.longText.isEmpty()) {
                     cell.type = CellType::Null;
                 } else {
@@ -572,7 +604,7 @@ private:
                 cell.type = CellType::Null;
                 continue;
             }
-            switch (c.fetch) {
+            switch (c.headBound ? Fetch::Text : c.fetch) {
             case Fetch::Integer:
                 cell.type = CellType::Integer;
                 std::memcpy(&cell.integer, data, sizeof(qint64));
@@ -595,17 +627,24 @@ private:
                 if (indicator == SQL_NO_TOTAL || indicator >= c.width)
                     throw DatabaseError(QStringLiteral("ORA-01406: fetched column value was truncated (%1)")
                                             .arg(m_columns[i].name));
-                const QByteArray utf8 =
-                    fromSqlWChars(reinterpret_cast<const SQLWCHAR*>(data), indicator / qsizetype(sizeof(SQLWCHAR)))
-                        .toUtf8();
+                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Oracle keeps no empty text: it is NULL there.
-                if (utf8.isEmpty()) {
+                if (units == 0) {
                     cell.type = CellType::Null;
                     break;
                 }
+                // Encoded straight into the row's buffer (a code unit takes at
+                // most three bytes, within the room reserved above).
+                const qsizetype at = m_text.size();
+                m_text.resize(at + units * 3);
+                QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+                char* end = utf8.appendToBuffer(
+                    m_text.data() + at,
+                    QStringView(reinterpret_cast<const char16_t*>(data), units));
+                m_text.resize(end - m_text.constData());
                 cell.type = CellType::Text;
-                cell.text = appendText(utf8.constData(), utf8.size());
-                cell.length = static_cast<quint32>(utf8.size());
+                cell.text = m_text.constData() + at;
+                cell.length = static_cast<quint32>(end - cell.text);
                 break;
             }
             case Fetch::LongText:
@@ -675,6 +714,9 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     }
     std::unique_ptr<OdbcConnection> connection(new OdbcConnection(dbc, options));
     connection->m_dbmsName = infoText(dbc, SQL_DBMS_NAME);
+    SQLUINTEGER extensions = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        connection->m_getDataInBlocks = (extensions & (SQL_GD_BLOCK | SQL_GD_BOUND)) == (SQL_GD_BLOCK | SQL_GD_BOUND);
     connection->m_dialect = options.dialect.value_or(dialectOfDbmsName(connection->m_dbmsName));
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (connection->m_user.isEmpty())
@@ -692,6 +734,10 @@ void OdbcConnection::startSession()
     // The Oracle function library (orafce's schema "oracle") before the
     // built-in one, whose functions of the same names behave otherwise.
     executeNative(QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"), {});
+    // Statements stay prepared, but each run is planned for its values: after
+    // a few runs the server would otherwise keep one plan for any period and
+    // filter, which for a year's search can be many times slower.
+    executeNative(QStringLiteral("SET plan_cache_mode TO force_custom_plan"), {});
     makeSessionTables();
 }
 

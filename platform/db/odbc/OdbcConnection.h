@@ -108,6 +108,7 @@ private:
     QString m_connection; // without any password
     QString m_user;
     SqlDialect m_dialect = SqlDialect::Other;
+    bool m_getDataInBlocks = false; // SQLGetData at a row of a fetched block
     QString m_dbmsName;
     QHash<QString, std::shared_ptr<OdbcStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first
