@@ -3,31 +3,12 @@
 // and reach plant database files as the programs do.
 
 #include "host/plantdb/PlantDb.h"
+#include "tests/common/FreshUserSettings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Windows remember choices in the user's settings folder: each test starts
-// as a user who has none, and the real user's files are never touched.
-class FreshUserSettings : public ::testing::EmptyTestEventListener {
-public:
-    explicit FreshUserSettings(QString folder) : m_folder(std::move(folder)) {}
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
-    }
-
-private:
-    QString m_folder;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,30 +4,13 @@
 // without saved window settings.
 
 #include "host/common/HostSession.h"
+#include "tests/common/FreshUserSettings.h"
 #include "tests/odbc/PgTestServer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class FreshUserSettings : public ::testing::EmptyTestEventListener {
-public:
-    explicit FreshUserSettings(QString folder) : m_folder(std::move(folder)) {}
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
-    }
-
-private:
-    QString m_folder;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
