@@ -30,6 +30,7 @@
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "tests/dialogs/DialogsTestSupport.h"
 #include "tests/forms/FormsTestSupport.h"
+#include "tests/odbc/RowTexts.h"
 #include "tests/odbc/ServerPlantDatabase.h"
 
 #include <QCheckBox>
@@ -51,6 +52,9 @@ namespace sql = ConsultaEntradaProducaoDesossaSql;
 
 namespace {
 
+using pgtest::cellText;
+using pgtest::rowsOf;
+
 enum class Engine { File, Server };
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info)
@@ -59,36 +63,6 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info)
 }
 
 constexpr int kCompany = 1;
-
-QString cellText(const Variant& v)
-{
-    if (v.isNull())
-        return QStringLiteral("<null>");
-    if (v.isDateTime()) {
-        // To the second, as a DATE holds it: the file keeps a fraction of a
-        // day, which may fall a hair short of the second.
-        const double seconds = std::round(v.toDateTime().days() * 86400.0);
-        return tavro::db::DateTime(seconds / 86400.0).toQDateTime().addMSecs(500).toString(Qt::ISODate);
-    }
-    // Fifteen digits, all a double holds for certain: the server computes in
-    // decimal, the file in binary.
-    if (v.isNumeric())
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-// Every row of an open query, in the order it came.
-QStringList rowsOf(Query& q)
-{
-    QStringList rows;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            cells << cellText(q.field(c).value());
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
 
 // The rows a grid shows, its visible columns as their texts.
 QStringList gridRows(tavro::ui::DataGrid* grid)

@@ -371,14 +371,24 @@ TEST_F(ServerTest, SessionsSideBySideLoseNothingAndCloseForGood)
     EXPECT_EQ(open, 0);
 }
 
-TEST(OracleDialect, StatementsGoAsWrittenWithBindsInOrderOfAppearance)
+namespace {
+
+// The test server spoken to as if it were Oracle: statements go as written.
+std::unique_ptr<OdbcConnection> openAsOracle()
 {
     OdbcConnection::Options options;
     options.connection = pgtest::connectionString();
     options.user = pgtest::adminUser();
     options.password = pgtest::adminPassword();
     options.dialect = SqlDialect::Oracle;
-    auto connection = OdbcConnection::open(options);
+    return OdbcConnection::open(options);
+}
+
+} // namespace
+
+TEST(OracleDialect, StatementsGoAsWrittenWithBindsInOrderOfAppearance)
+{
+    auto connection = openAsOracle();
     ASSERT_EQ(connection->dialect(), SqlDialect::Oracle);
     std::vector<PositionalStatement> handed;
     connection->setStatementObserver([&](const PositionalStatement& s) { handed.push_back(s); });
@@ -415,12 +425,7 @@ QStringList bindsInOrder(QString text)
 // one as it stands, with one bind per place a name appears.
 TEST(OracleDialect, TheScreensStatementsGoAsTheyStand)
 {
-    OdbcConnection::Options options;
-    options.connection = pgtest::connectionString();
-    options.user = pgtest::adminUser();
-    options.password = pgtest::adminPassword();
-    options.dialect = SqlDialect::Oracle;
-    auto connection = OdbcConnection::open(options);
+    auto connection = openAsOracle();
     std::vector<PositionalStatement> handed;
     connection->setStatementObserver([&](const PositionalStatement& s) { handed.push_back(s); });
 

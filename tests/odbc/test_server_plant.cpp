@@ -14,6 +14,7 @@
 #include "platform/types/SqlText.h"
 #include "tests/db/TestDatabase.h"
 #include "tests/odbc/PgTestServer.h"
+#include "tests/odbc/RowTexts.h"
 #include "tests/odbc/ServerPlantDatabase.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ using tavro::db::Variant;
 namespace {
 
 using pgtest::kDemoPassword;
+using pgtest::cellText;
 using pgtest::kRolePassword;
 
 QString messageOf(const std::function<void()>& action)
@@ -47,21 +49,6 @@ QString messageOf(const std::function<void()>& action)
         return e.message();
     }
     return QString();
-}
-
-QString cellText(const Variant& v)
-{
-    if (v.isNull())
-        return QStringLiteral("<null>");
-    if (v.isDateTime()) {
-        // To the nearest second, as a DATE holds it: the file keeps a
-        // fraction of a day, which may fall a hair short of the second.
-        const double seconds = std::round(v.toDateTime().days() * 86400.0);
-        return tavro::db::DateTime(seconds / 86400.0).toQDateTime().addMSecs(500).toString(Qt::ISODate);
-    }
-    if (v.isNumeric())
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
 }
 
 Variant valueOf(const QString& database, const QString& sql)
@@ -78,13 +65,7 @@ QStringList sortedRows(const QString& database, const QString& sql)
     tavro::db::Query q(database);
     q.setSqlText(sql);
     q.open();
-    QStringList rows;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            cells << cellText(q.field(c).value());
-        rows << cells.join(u'|');
-    }
+    QStringList rows = pgtest::rowsOf(q);
     rows.sort();
     return rows;
 }
