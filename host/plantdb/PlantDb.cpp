@@ -34,27 +34,6 @@ QStringList namesAfter(const QString& pattern)
     return names;
 }
 
-bool isIndex(const QString& statement)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(statement).hasMatch();
-}
-
-void runStatements(EmbeddedConnection& connection, const QString& script,
-                   const std::function<bool(const QString&)>& wanted)
-{
-    for (const db::ScriptStatement& statement : db::splitSqlScript(script)) {
-        if (!wanted(statement.text))
-            continue;
-        try {
-            connection.execute(statement.text, {});
-        } catch (const db::DatabaseError& e) {
-            throw db::DatabaseError(QStringLiteral("%1 (script line %2)").arg(e.message()).arg(statement.line));
-        }
-    }
-}
-
 void sqliteExec(EmbeddedConnection& connection, const char* sql)
 {
     char* error = nullptr;
@@ -100,6 +79,27 @@ PlantPeriod plantPeriod(const PlantOptions& options)
     return {options.start, options.start.addMonths(months).addDays(-1)};
 }
 
+bool isIndexStatement(const QString& statement)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
+}
+
+void runStatements(db::BackendConnection& connection, const QString& script,
+                   const std::function<bool(const QString&)>& wanted)
+{
+    for (const db::ScriptStatement& statement : db::splitSqlScript(script)) {
+        if (!wanted(statement.text))
+            continue;
+        try {
+            connection.execute(statement.text, {});
+        } catch (const db::DatabaseError& e) {
+            throw db::DatabaseError(QStringLiteral("%1 (script line %2)").arg(e.message()).arg(statement.line));
+        }
+    }
+}
+
 void runScript(EmbeddedConnection& connection, const QString& script)
 {
     runStatements(connection, script, [](const QString&) { return true; });
@@ -110,7 +110,7 @@ void createSchema(EmbeddedConnection& connection, SchemaPart part)
     const bool tables = int(part) & int(SchemaPart::TablesAndViews);
     const bool indexes = int(part) & int(SchemaPart::Indexes);
     runStatements(connection, schemaScript(), [&](const QString& statement) {
-        return isIndex(statement) ? indexes : tables;
+        return isIndexStatement(statement) ? indexes : tables;
     });
 }
 

@@ -8,8 +8,11 @@
 
 #include <functional>
 
-namespace tavro::db::sqlite {
+namespace tavro::db {
+class BackendConnection;
+namespace sqlite {
 class EmbeddedConnection;
+}
 }
 
 // The embedded plant database: the schema the deboning screens read, a tiny
@@ -87,6 +90,14 @@ QStringList viewNames();
 // Runs an Oracle script statement by statement. A failing statement throws
 // DatabaseError naming its line in the script.
 void runScript(EmbeddedConnection& connection, const QString& script);
+
+// The statements of an Oracle script that `wanted` accepts, in order, on a
+// file or a server; a failing one throws DatabaseError naming its line.
+void runStatements(db::BackendConnection& connection, const QString& script,
+                   const std::function<bool(const QString&)>& wanted);
+
+// Whether a statement of the schema script creates an index.
+bool isIndexStatement(const QString& statement);
 
 // Creates the schema's objects on a database that has none of them.
 void createSchema(EmbeddedConnection& connection, SchemaPart part = SchemaPart::All);

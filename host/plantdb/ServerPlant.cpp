@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -65,27 +64,6 @@ QStringList column0(OdbcConnection& c, const QString& sql, const db::ParamValues
         out.append(QString::fromUtf8(t.data(), qsizetype(t.size())));
     }
     return out;
-}
-
-bool isIndex(const QString& statement)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(statement).hasMatch();
-}
-
-// Runs an Oracle script's statements through the translation.
-void runTranslated(OdbcConnection& c, const QString& script, const std::function<bool(const QString&)>& wanted)
-{
-    for (const db::ScriptStatement& statement : db::splitSqlScript(script)) {
-        if (!wanted(statement.text))
-            continue;
-        try {
-            c.execute(statement.text, {});
-        } catch (const DatabaseError& e) {
-            throw DatabaseError(QStringLiteral("%1 (script line %2)").arg(e.message()).arg(statement.line));
-        }
-    }
 }
 
 // The session-private tables of the plant (marked in the catalog).
@@ -538,14 +516,14 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
         admin.executeNative(QStringLiteral("CREATE SCHEMA %1").arg(name(schema)), {});
     admin.clearSchemaCache();
     const QString script = schemaScript();
-    runTranslated(admin, script, [](const QString& s) { return !isIndex(s); });
+    runStatements(admin, script, [](const QString& s) { return !isIndexStatement(s); });
     createServerRoutines(admin);
     setServerRoles(admin, options.plant.demoUser, options.passwords);
 
     const QStringList indexes = [&] {
         QStringList out;
         for (const db::ScriptStatement& statement : db::splitSqlScript(script)) {
-            if (isIndex(statement.text))
+            if (isIndexStatement(statement.text))
                 out << statement.text;
         }
         return out;
@@ -558,7 +536,7 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
         break;
     case ServerRows::SmallFixture:
         stage(QStringLiteral("gravando o conjunto de teste"));
-        runTranslated(admin, smallFixtureScript(), [](const QString&) { return true; });
+        runStatements(admin, smallFixtureScript(), [](const QString&) { return true; });
         break;
     case ServerRows::SamplePlant: {
         // Made where it is made fastest, then moved across table by table.
