@@ -209,8 +209,8 @@ int main(int argc, char* argv[])
     timer.start();
     try {
         QList<plantdb::TableCount> counts;
-        {
-            auto connection = db::sqlite::EmbeddedConnection::open({path, options.demoUser, true, false});
+        // A half-written database is of no use to anyone: a failure removes it.
+        plantdb::writeNewDatabaseFile(path, options.demoUser, [&](db::sqlite::EmbeddedConnection& connection) {
             if (command == u"create") {
                 // On a terminal only: one line, rewritten as the days go by.
                 host::ProgressLine line;
@@ -224,17 +224,17 @@ int main(int argc, char* argv[])
                                   p.percent == 100);
                     };
                 }
-                plantdb::createSamplePlant(*connection, options);
+                plantdb::createSamplePlant(connection, options);
                 line.show(QStringLiteral("tavro-plantdb: 100%, dados, índices e estatísticas gravados"), true);
             } else {
-                plantdb::createSchema(*connection);
+                plantdb::createSchema(connection);
                 if (command == u"fixture")
-                    plantdb::buildSmallFixture(*connection);
+                    plantdb::buildSmallFixture(connection);
             }
             if (command != u"schema")
-                host::setSitePasswords(*connection, options.demoUser);
-            counts = plantdb::countRows(*connection);
-        }
+                host::setSitePasswords(connection, options.demoUser);
+            counts = plantdb::countRows(connection);
+        });
         QTextStream out(stdout);
         for (const plantdb::TableCount& count : counts)
             out << count.table << ' ' << count.rows << '\n';
@@ -247,7 +247,5 @@ int main(int argc, char* argv[])
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavro-plantdb: %s\n", e.what());
     }
-    // A half-written database is of no use to anyone.
-    plantdb::removeDatabaseFiles(path);
     return 1;
 }
