@@ -43,8 +43,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_db.isOpen())
-            backend().executeNative(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_table), {});
+        if (!m_db.isOpen())
+            return;
+        // An observer a test set counts into that test's locals, gone by now.
+        backend().setStatementObserver({});
+        backend().executeNative(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(m_table), {});
     }
 
     OdbcConnection& backend() { return *m_db.session()->backendAs<OdbcConnection>(); }

@@ -320,8 +320,10 @@ QString fileText(const QString& path)
 }
 
 // A CSV file's lines with each fraction to twelve significant digits: the
-// server divides in decimal (as Oracle does), the file in binary, and a
-// quotient's last digits part. Every other character must match.
+// server computes in decimal (as Oracle does), the file in binary, so a
+// quotient's last digits part, and so do those of a difference of near
+// values (325.141 - 321.466 is 3.675 on the server, 3.6750000000000114 in
+// the file). Every other character must match.
 QStringList comparableLines(const QString& csv)
 {
     static const QRegularExpression fraction(QStringLiteral("(?<=^|,)-?\\d+\\.\\d+(?=,|$)"));
