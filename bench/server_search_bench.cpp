@@ -2,7 +2,9 @@
 // the list's statement opened through the client API (a Query on a Database
 // opened with a connection string, every row and cell read) beside the same
 // translated statement with the same values run by psql, in one run, with
-// their ratio (goal: at most 1.2).
+// their ratio (goal: at most 1.2). Beside them, the same EXECUTE through
+// the ODBC driver alone: what reading the rows through the driver costs
+// before the module keeps any.
 //
 //   bench_server_search [--connection STRING] [--scale N] [--runs N] [--list NAME]... [--show]
 //
@@ -32,6 +34,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/odbc/OdbcConnection.h"
+#include "platform/db/odbc/OdbcStatementText.h"
 #include "platform/settings/Settings.h"
 #include "platform/types/DateTime.h"
 #include "platform/types/Errors.h"
@@ -46,6 +49,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <cstdio>
 #include <vector>
@@ -233,9 +239,15 @@ QString numberedMarkers(const QString& text)
     return out;
 }
 
-// The psql script that sets the session up as the module's start-up does,
-// then PREPAREs the statement and EXECUTEs it once, timed.
-QByteArray psqlScript(const db::odbc::PositionalStatement& statement, const db::ParamValues& values)
+// What psql runs: the session set up as the module's start-up does, the
+// statement PREPAREd with the driver's text, and its EXECUTE.
+struct ServerStatements {
+    QStringList setup;
+    QString prepare;
+    QString execute;
+};
+
+ServerStatements serverStatements(const db::odbc::PositionalStatement& statement, const db::ParamValues& values)
 {
     QStringList types, literals;
     for (const QString& name : statement.bindNames) {
@@ -243,18 +255,25 @@ QByteArray psqlScript(const db::odbc::PositionalStatement& statement, const db::
         types << type;
         literals << literal;
     }
-    QString script = QStringLiteral("\\set ON_ERROR_STOP 1\n"
-                                    "SET SESSION AUTHORIZATION \"%1\";\n"
-                                    "SET ROLE \"TAVRO_USER\";\n"
-                                    "SET search_path TO oracle, \"$user\", public, pg_catalog;\n"
-                                    "SELECT \"TAVRO\".\"SET_NLS_PARAMETERS\"();\n"
-                                    "SELECT \"TAVRO\".\"PKG_TAVRO.SET_EMPRESA\"(%2);\n")
-                         .arg(kUser)
-                         .arg(kCompany);
-    script += QStringLiteral("PREPARE busca") + (types.isEmpty() ? QString() : u'(' + types.join(u',') + u')')
-        + QStringLiteral(" AS\n") + numberedMarkers(statement.text) + QStringLiteral(";\n");
-    script += QStringLiteral("\\timing on\nEXECUTE busca")
-        + (literals.isEmpty() ? QString() : u'(' + literals.join(u',') + u')') + QStringLiteral(";\n");
+    ServerStatements out;
+    out.setup = {QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(kUser),
+                 QStringLiteral("SET ROLE \"TAVRO_USER\""),
+                 QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"),
+                 QStringLiteral("SELECT \"TAVRO\".\"SET_NLS_PARAMETERS\"()"),
+                 QStringLiteral("SELECT \"TAVRO\".\"PKG_TAVRO.SET_EMPRESA\"(%1)").arg(kCompany)};
+    out.prepare = QStringLiteral("PREPARE busca") + (types.isEmpty() ? QString() : u'(' + types.join(u',') + u')')
+        + QStringLiteral(" AS\n") + numberedMarkers(statement.text);
+    out.execute = QStringLiteral("EXECUTE busca")
+        + (literals.isEmpty() ? QString() : u'(' + literals.join(u',') + u')');
+    return out;
+}
+
+QByteArray psqlScript(const ServerStatements& statements)
+{
+    QString script = QStringLiteral("\\set ON_ERROR_STOP 1\n");
+    for (const QString& line : statements.setup)
+        script += line + QStringLiteral(";\n");
+    script += statements.prepare + QStringLiteral(";\n\\timing on\n") + statements.execute + QStringLiteral(";\n");
     return script.toUtf8();
 }
 
@@ -283,6 +302,100 @@ double throughPsql(const QByteArray& script)
         throw db::Error(QStringLiteral("psql printed no time"));
     return last.captured(1).toDouble() / 1000.0;
 }
+
+// The same EXECUTE through the ODBC driver alone, as the administrator
+// with psql's session: every column bound as the module binds it (numbers
+// as digits, dates as timestamps, texts as UTF-16), the rows fetched in
+// blocks and nothing kept. What the driver costs before the module sees a
+// row; the seconds of the EXECUTE and its fetches.
+class DriverAlone {
+public:
+    explicit DriverAlone(const QString& connection)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QString login = db::odbc::connectionStringWithLogin(connection,
+                                                            Settings::value(QStringLiteral("database/admin_user")),
+                                                            Settings::value(QStringLiteral("database/admin_password")));
+        const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR*>(login.data()),
+                                               SQLSMALLINT(login.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        login.fill(u' ');
+        if (!SQL_SUCCEEDED(rc))
+            throw db::Error(QStringLiteral("the driver alone did not log on"));
+    }
+    ~DriverAlone()
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+
+    void run(const QString& sql)
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        QString text = sql;
+        const SQLRETURN rc = SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            throw db::Error(QStringLiteral("the driver alone failed on: %1").arg(sql.left(80)));
+    }
+
+    // Seconds of `execute` and the fetch of all its rows.
+    double timed(const QString& execute)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        QString text = execute;
+        if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()))))
+            throw db::Error(QStringLiteral("the driver alone failed on the EXECUTE"));
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(stmt, &count);
+        constexpr SQLULEN kRows = 512;
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        std::vector<std::vector<char>> data(static_cast<size_t>(count));
+        std::vector<std::vector<SQLLEN>> indicators(static_cast<size_t>(count), std::vector<SQLLEN>(kRows));
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLSMALLINT type = 0, scale = 0, nullable = 0, nameLength = 0;
+            SQLULEN size = 0;
+            SQLWCHAR name[128];
+            SQLDescribeColW(stmt, i, name, 128, &nameLength, &type, &size, &scale, &nullable);
+            SQLSMALLINT cType = SQL_C_WCHAR;
+            SQLLEN width = SQLLEN((std::min<SQLULEN>(size ? size : 4000, 4000) * 2 + 1) * sizeof(SQLWCHAR));
+            if (type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_INTEGER || type == SQL_BIGINT
+                || type == SQL_SMALLINT || type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL) {
+                cType = SQL_C_CHAR;
+                width = 64;
+            } else if (type == SQL_TYPE_TIMESTAMP || type == SQL_TYPE_DATE) {
+                cType = SQL_C_TYPE_TIMESTAMP;
+                width = sizeof(SQL_TIMESTAMP_STRUCT);
+            }
+            std::vector<char>& buffer = data[i - 1];
+            buffer.resize(size_t(width) * kRows);
+            SQLBindCol(stmt, i, cType, buffer.data(), width, indicators[i - 1].data());
+        }
+        qint64 rows = 0;
+        for (;;) {
+            const SQLRETURN rc = SQLFetch(stmt);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                throw db::Error(QStringLiteral("the driver alone failed to fetch"));
+            rows += qint64(fetched);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return bench::seconds(timer);
+    }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+};
 
 } // namespace
 
@@ -345,7 +458,9 @@ int main(int argc, char* argv[])
         std::printf("%s to %s, every company, all filters 0; wall-clock median of %d runs\n",
                     qPrintable(period.first.toString(QStringLiteral("dd/MM/yyyy"))),
                     qPrintable(period.last.toString(QStringLiteral("dd/MM/yyyy"))), runs);
-        std::printf("  %-20s %3s %8s %11s %11s %8s\n", "list", "fmt", "rows", "module (s)", "psql (s)", "ratio");
+        std::printf("  %-20s %3s %8s %11s %11s %11s %8s\n", "list", "fmt", "rows", "module (s)", "driver (s)", "psql (s)",
+                    "ratio");
+        DriverAlone driver(connection);
         std::vector<double> ratios;
         for (const char* formato : {"S", "A"}) {
             const db::ParamValues values = searchValues(period, QString::fromLatin1(formato));
@@ -355,25 +470,34 @@ int main(int argc, char* argv[])
                 db::SqlLines lines;
                 lines.setLines(list.lines);
                 const QString text = lines.text(); // as Query sends it
-                const QByteArray script = psqlScript(odbc->driverStatement(text, values), values);
+                const ServerStatements statements = serverStatements(odbc->driverStatement(text, values), values);
+                const QByteArray script = psqlScript(statements);
                 if (show)
                     std::printf("%s\n", script.constData());
+                driver.run(QStringLiteral("DEALLOCATE ALL"));
+                for (const QString& line : statements.setup)
+                    driver.run(line);
+                driver.run(statements.prepare);
                 // The first of each translates, prepares and warms the cache.
                 const qint64 rows = throughModule(text, values);
                 throughPsql(script);
-                std::vector<double> module, psql;
+                driver.timed(statements.execute);
+                std::vector<double> module, alone, psql;
                 for (int i = 0; i < runs; ++i) {
                     QElapsedTimer timer;
                     timer.start();
                     throughModule(text, values);
                     module.push_back(bench::seconds(timer));
+                    alone.push_back(driver.timed(statements.execute));
                     psql.push_back(throughPsql(script));
                 }
                 const double m = median(module);
+                const double d = median(alone);
                 const double p = median(psql);
                 ratios.push_back(p > 0 ? m / p : 0);
-                std::printf("  %-20s %3s %8lld %11.3f %11.3f %8.2f%s\n", list.name, formato,
-                            static_cast<long long>(rows), m, p, ratios.back(), ratios.back() > 1.2 ? "  above 1.2" : "");
+                std::printf("  %-20s %3s %8lld %11.3f %11.3f %11.3f %8.2f%s\n", list.name, formato,
+                            static_cast<long long>(rows), m, d, p, ratios.back(),
+                            ratios.back() > 1.2 ? "  above 1.2" : "");
                 std::fflush(stdout);
             }
         }
