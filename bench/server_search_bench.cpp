@@ -342,8 +342,9 @@ public:
             throw db::Error(QStringLiteral("the driver alone failed on: %1").arg(sql.left(80)));
     }
 
-    // Seconds of `execute` and the fetch of all its rows.
-    double timed(const QString& execute)
+    // Seconds of `execute` and the fetch of all its rows, which must be
+    // `expectedRows`.
+    double timed(const QString& execute, qint64 expectedRows)
     {
         QElapsedTimer timer;
         timer.start();
@@ -380,16 +381,14 @@ public:
             SQLBindCol(stmt, i, cType, buffer.data(), width, indicators[i - 1].data());
         }
         qint64 rows = 0;
-        for (;;) {
-            const SQLRETURN rc = SQLFetch(stmt);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(rc))
-                throw db::Error(QStringLiteral("the driver alone failed to fetch"));
+        SQLRETURN rc = SQL_SUCCESS;
+        while (SQL_SUCCEEDED(rc = SQLFetch(stmt)))
             rows += qint64(fetched);
-        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return bench::seconds(timer);
+        const double seconds = bench::seconds(timer);
+        if (rc != SQL_NO_DATA || rows != expectedRows)
+            throw db::Error(QStringLiteral("the driver alone read %1 rows, the module %2").arg(rows).arg(expectedRows));
+        return seconds;
     }
 
 private:
@@ -481,14 +480,14 @@ int main(int argc, char* argv[])
                 // The first of each translates, prepares and warms the cache.
                 const qint64 rows = throughModule(text, values);
                 throughPsql(script);
-                driver.timed(statements.execute);
+                driver.timed(statements.execute, rows);
                 std::vector<double> module, alone, psql;
                 for (int i = 0; i < runs; ++i) {
                     QElapsedTimer timer;
                     timer.start();
                     throughModule(text, values);
                     module.push_back(bench::seconds(timer));
-                    alone.push_back(driver.timed(statements.execute));
+                    alone.push_back(driver.timed(statements.execute, rows));
                     psql.push_back(throughPsql(script));
                 }
                 const double m = median(module);
