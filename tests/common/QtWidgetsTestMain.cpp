@@ -3,23 +3,12 @@
 // and reach plant database files as the programs do.
 
 #include "host/plantdb/PlantDb.h"
-#include "tests/common/FreshUserSettings.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "tests/common/WindowTestMain.h"
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the binary without the tests' environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir userSettings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userSettings.path()));
-    QApplication app(argc, argv);
-    tavro::plantdb::registerEmbeddedPlant();
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshUserSettings(userSettings.path()));
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv, [] {
+        tavro::plantdb::registerEmbeddedPlant();
+        return true;
+    });
 }
