@@ -33,6 +33,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/odbc/OdbcColumnBinding.h"
 #include "platform/db/odbc/OdbcConnection.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 #include "platform/settings/Settings.h"
@@ -304,9 +305,8 @@ double throughPsql(const QByteArray& script)
 }
 
 // The same EXECUTE through the ODBC driver alone, as the administrator
-// with psql's session: every column bound as the module binds it (numbers
-// as digits, dates as timestamps, texts as UTF-16), the rows fetched in
-// blocks and nothing kept. What the driver costs before the module sees a
+// with psql's session: every column bound as the module binds it, the rows
+// fetched in the module's blocks and nothing kept. What the driver costs before the module sees a
 // row; the seconds of the EXECUTE and its fetches.
 class DriverAlone {
 public:
@@ -320,9 +320,10 @@ public:
                                                             Settings::value(QStringLiteral("database/admin_password")));
         const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR*>(login.data()),
                                                SQLSMALLINT(login.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        login.fill(u' ');
+        db::odbc::wipe(login);
         if (!SQL_SUCCEEDED(rc))
             throw db::Error(QStringLiteral("the driver alone did not log on"));
+        m_longTextHead = db::odbc::readsValuesInBlocks(m_dbc);
     }
     ~DriverAlone()
     {
@@ -355,30 +356,30 @@ public:
             throw db::Error(QStringLiteral("the driver alone failed on the EXECUTE"));
         SQLSMALLINT count = 0;
         SQLNumResultCols(stmt, &count);
-        constexpr SQLULEN kRows = 512;
-        SQLULEN fetched = 0;
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        std::vector<std::vector<char>> data(static_cast<size_t>(count));
-        std::vector<std::vector<SQLLEN>> indicators(static_cast<size_t>(count), std::vector<SQLLEN>(kRows));
+        std::vector<db::odbc::ColumnBinding> bindings;
+        size_t rowBytes = 0;
+        bool anyUnbound = false;
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
             SQLSMALLINT type = 0, scale = 0, nullable = 0, nameLength = 0;
             SQLULEN size = 0;
             SQLWCHAR name[128];
             SQLDescribeColW(stmt, i, name, 128, &nameLength, &type, &size, &scale, &nullable);
-            SQLSMALLINT cType = SQL_C_WCHAR;
-            SQLLEN width = SQLLEN((std::min<SQLULEN>(size ? size : 4000, 4000) * 2 + 1) * sizeof(SQLWCHAR));
-            if (type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_INTEGER || type == SQL_BIGINT
-                || type == SQL_SMALLINT || type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL) {
-                cType = SQL_C_CHAR;
-                width = 64;
-            } else if (type == SQL_TYPE_TIMESTAMP || type == SQL_TYPE_DATE) {
-                cType = SQL_C_TYPE_TIMESTAMP;
-                width = sizeof(SQL_TIMESTAMP_STRUCT);
-            }
-            std::vector<char>& buffer = data[i - 1];
-            buffer.resize(size_t(width) * kRows);
-            SQLBindCol(stmt, i, cType, buffer.data(), width, indicators[i - 1].data());
+            bindings.push_back(db::odbc::columnBinding(db::odbc::fetchOfSqlType(type, size), size, m_longTextHead));
+            rowBytes += size_t(bindings.back().width) + sizeof(SQLLEN);
+            anyUnbound = anyUnbound || bindings.back().width == 0;
+        }
+        const SQLULEN blockRows = db::odbc::rowsPerBlock(rowBytes, anyUnbound);
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        std::vector<std::vector<char>> data(bindings.size());
+        std::vector<std::vector<SQLLEN>> indicators(bindings.size(), std::vector<SQLLEN>(blockRows));
+        for (size_t i = 0; i < bindings.size(); ++i) {
+            if (bindings[i].width == 0)
+                continue; // the module reads it whole with SQLGetData; here it is left unread
+            data[i].resize(size_t(bindings[i].width) * blockRows);
+            SQLBindCol(stmt, SQLUSMALLINT(i + 1), bindings[i].cType, data[i].data(), bindings[i].width,
+                       indicators[i].data());
         }
         qint64 rows = 0;
         SQLRETURN rc = SQL_SUCCESS;
@@ -394,6 +395,7 @@ public:
 private:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_longTextHead = false;
 };
 
 } // namespace

@@ -83,7 +83,7 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         // the second session that loads rows beside the first.
         struct Wipe {
             QString& text;
-            ~Wipe() { std::fill(text.begin(), text.end(), QChar(u'\0')); }
+            ~Wipe() { db::odbc::wipe(text); }
         } wipe{logon.password};
         if (command == u"users") {
             plantdb::setServerRoles(*admin, options.demoUser, sitePasswords());

@@ -1,6 +1,7 @@
 #include "platform/db/odbc/OdbcConnection.h"
 
 #include "platform/db/RowStore.h"
+#include "platform/db/odbc/OdbcColumnBinding.h"
 #include "platform/db/odbc/OdbcErrors.h"
 #include "platform/db/odbc/PostgresDialect.h"
 #include "platform/db/odbc/PostgresSchema.h"
@@ -24,19 +25,6 @@ namespace tavro::db::odbc {
 namespace {
 
 constexpr int kCacheLimit = 128;
-// Rows fetched per call, and the bytes a block may take at most.
-constexpr SQLULEN kBlockRows = 512;
-constexpr size_t kBlockBytes = 4 * 1024 * 1024;
-// Text columns declared up to this many characters are fetched in blocks;
-// longer ones (and those of unknown size) whole, one row at a time.
-constexpr SQLULEN kBoundTextChars = 4000;
-// Where the driver can read a value of a row in a block, long texts are
-// fetched in blocks too, their first characters bound; a longer value is
-// then read whole at its row.
-constexpr SQLULEN kLongHeadChars = 256;
-// Room for a NUMERIC as text: sign, 38 digits, point, exponent.
-constexpr SQLLEN kNumberBytes = 64;
-
 SQLHENV environment()
 {
     static SQLHENV env = [] {
@@ -97,13 +85,6 @@ QString infoText(SQLHDBC dbc, SQLUSMALLINT info)
     return fromSqlWChars(text, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(text) - 1));
 }
 
-// Writes over a text that held a password before it is freed.
-void wipe(QString& text)
-{
-    std::fill(text.begin(), text.end(), QChar(u'\0'));
-    text.clear();
-}
-
 const Variant* findParam(const ParamValues& params, const QString& name)
 {
     for (const ParamValue& p : params) {
@@ -112,9 +93,6 @@ const Variant* findParam(const ParamValues& params, const QString& name)
     }
     return nullptr;
 }
-
-// How one result column is fetched.
-enum class Fetch { Integer, Real, Number, Date, Text, LongText };
 
 FieldKind kindOfFetch(Fetch fetch)
 {
@@ -130,33 +108,6 @@ FieldKind kindOfFetch(Fetch fetch)
         return FieldKind::String;
     }
     return FieldKind::Unknown;
-}
-
-Fetch fetchOfSqlType(SQLSMALLINT type, SQLULEN size, SQLSMALLINT scale)
-{
-    switch (type) {
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_TINYINT:
-    case SQL_BIGINT:
-    case SQL_BIT:
-        return Fetch::Integer;
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return Fetch::Real;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL:
-        Q_UNUSED(scale);
-        return Fetch::Number;
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_DATE:
-    case SQL_TIMESTAMP:
-        return Fetch::Date;
-    default:
-        return size > 0 && size <= kBoundTextChars ? Fetch::Text : Fetch::LongText;
-    }
 }
 
 DateTime dateTimeOf(const SQL_TIMESTAMP_STRUCT& ts)
@@ -362,7 +313,7 @@ public:
         check(SQLNumResultCols(m_stmt, &count), SQL_HANDLE_STMT, m_stmt, "SQLNumResultCols");
         m_columns.reserve(count);
         m_fetch.reserve(count);
-        bool anyLong = false;
+        bool anyUnbound = false;
         size_t rowBytes = 0;
         for (SQLUSMALLINT i = 1; i <= count; ++i) {
             SQLWCHAR name[256] = {};
@@ -374,7 +325,7 @@ public:
             check(SQLDescribeColW(m_stmt, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &scale,
                                   &nullable),
                   SQL_HANDLE_STMT, m_stmt, "SQLDescribeCol");
-            const Fetch fetch = fetchOfSqlType(type, size, scale);
+            const Fetch fetch = fetchOfSqlType(type, size);
             ColumnInfo info;
             info.name = fromSqlWChars(name, std::min<qsizetype>(nameLength, std::size(name) - 1));
             if (m_connection.m_dialect == SqlDialect::PostgreSQL && info.name == info.name.toLower())
@@ -383,36 +334,13 @@ public:
             m_columns.push_back(std::move(info));
             Column c;
             c.fetch = fetch;
-            switch (fetch) {
-            case Fetch::Integer:
-            case Fetch::Real:
-                c.width = 8;
-                break;
-            case Fetch::Number:
-                c.width = kNumberBytes;
-                break;
-            case Fetch::Date:
-                c.width = sizeof(SQL_TIMESTAMP_STRUCT);
-                break;
-            case Fetch::Text:
-                // A character beyond the basic plane takes two code units.
-                c.width = static_cast<SQLLEN>((size * 2 + 1) * sizeof(SQLWCHAR));
-                break;
-            case Fetch::LongText:
-                if (m_connection.m_getDataInBlocks) {
-                    c.headBound = true;
-                    c.width = static_cast<SQLLEN>((kLongHeadChars * 2 + 1) * sizeof(SQLWCHAR));
-                } else {
-                    anyLong = true;
-                }
-                break;
-            }
-            rowBytes += static_cast<size_t>(c.width) + sizeof(SQLLEN);
+            c.binding = columnBinding(fetch, size, m_connection.m_getDataInBlocks);
+            c.headBound = fetch == Fetch::LongText && c.binding.width > 0;
+            anyUnbound = anyUnbound || c.binding.width == 0;
+            rowBytes += static_cast<size_t>(c.binding.width) + sizeof(SQLLEN);
             m_fetch.push_back(c);
         }
-        // Unbound columns are read with SQLGetData, which wants one row per
-        // fetch; a block never outgrows its byte budget.
-        m_blockRows = anyLong ? 1 : std::clamp<SQLULEN>(kBlockBytes / std::max<size_t>(rowBytes, 1), 1, kBlockRows);
+        m_blockRows = rowsPerBlock(rowBytes, anyUnbound);
         bindColumns();
     }
 
@@ -467,7 +395,7 @@ public:
 private:
     struct Column {
         Fetch fetch = Fetch::Text;
-        SQLLEN width = 0; // bytes per row in the block
+        ColumnBinding binding; // C type and bytes per row in the block; width 0: unbound
         std::vector<char> data;
         std::vector<SQLLEN> indicators;
         QByteArray longText; // the current row's value of an unbound column
@@ -488,30 +416,12 @@ private:
               "SQLSetStmtAttr");
         for (size_t i = 0; i < m_fetch.size(); ++i) {
             Column& c = m_fetch[i];
-            if (c.fetch == Fetch::LongText && !c.headBound)
+            if (c.binding.width == 0)
                 continue;
-            c.data.resize(static_cast<size_t>(c.width) * m_blockRows);
+            c.data.resize(static_cast<size_t>(c.binding.width) * m_blockRows);
             c.indicators.resize(m_blockRows);
-            SQLSMALLINT cType = SQL_C_WCHAR;
-            switch (c.fetch) {
-            case Fetch::Integer:
-                cType = SQL_C_SBIGINT;
-                break;
-            case Fetch::Real:
-                cType = SQL_C_DOUBLE;
-                break;
-            case Fetch::Number:
-                cType = SQL_C_CHAR; // digits only: no character set involved
-                break;
-            case Fetch::Date:
-                cType = SQL_C_TYPE_TIMESTAMP;
-                break;
-            case Fetch::Text:
-            case Fetch::LongText:
-                break;
-            }
-            check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), cType, c.data.data(), c.width,
-                             c.indicators.data()),
+            check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(i + 1), c.binding.cType, c.data.data(),
+                             c.binding.width, c.indicators.data()),
                   SQL_HANDLE_STMT, m_stmt, "SQLBindCol");
         }
         m_cells.resize(m_fetch.size());
@@ -564,7 +474,7 @@ private:
             if (!c.headBound)
                 continue;
             const SQLLEN indicator = c.indicators[row];
-            c.whole = indicator == SQL_NO_TOTAL || indicator >= c.width;
+            c.whole = indicator == SQL_NO_TOTAL || indicator >= c.binding.width;
             if (c.whole) {
                 if (!positioned)
                     check(SQLSetPos(m_stmt, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
@@ -578,7 +488,7 @@ private:
         size_t room = 0;
         for (const Column& c : m_fetch) {
             if (c.fetch == Fetch::Text || c.headBound)
-                room += static_cast<size_t>(c.width) * 2;
+                room += static_cast<size_t>(c.binding.width) * 2;
             if (c.fetch == Fetch::LongText)
                 room += static_cast<size_t>(c.longText.size());
         }
@@ -599,7 +509,7 @@ private:
                 continue;
             }
             const SQLLEN indicator = c.indicators[row];
-            const char* data = c.data.data() + row * static_cast<size_t>(c.width);
+            const char* data = c.data.data() + row * static_cast<size_t>(c.binding.width);
             if (indicator == SQL_NULL_DATA) {
                 cell.type = CellType::Null;
                 continue;
@@ -614,7 +524,7 @@ private:
                 std::memcpy(&cell.real, data, sizeof(double));
                 break;
             case Fetch::Number:
-                readNumber({data, static_cast<size_t>(std::min<SQLLEN>(indicator, kNumberBytes - 1))}, cell);
+                readNumber({data, static_cast<size_t>(std::min<SQLLEN>(indicator, c.binding.width - 1))}, cell);
                 break;
             case Fetch::Date: {
                 SQL_TIMESTAMP_STRUCT ts;
@@ -624,7 +534,7 @@ private:
                 break;
             }
             case Fetch::Text: {
-                if (indicator == SQL_NO_TOTAL || indicator >= c.width)
+                if (indicator == SQL_NO_TOTAL || indicator >= c.binding.width)
                     throw DatabaseError(QStringLiteral("ORA-01406: fetched column value was truncated (%1)")
                                             .arg(m_columns[i].name));
                 const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
@@ -714,9 +624,7 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     }
     std::unique_ptr<OdbcConnection> connection(new OdbcConnection(dbc, options));
     connection->m_dbmsName = infoText(dbc, SQL_DBMS_NAME);
-    SQLUINTEGER extensions = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
-        connection->m_getDataInBlocks = (extensions & (SQL_GD_BLOCK | SQL_GD_BOUND)) == (SQL_GD_BLOCK | SQL_GD_BOUND);
+    connection->m_getDataInBlocks = readsValuesInBlocks(dbc);
     connection->m_dialect = options.dialect.value_or(dialectOfDbmsName(connection->m_dbmsName));
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (connection->m_user.isEmpty())

@@ -124,4 +124,10 @@ QString connectionStringWithLogin(QStringView connection, const QString& user, c
     return out;
 }
 
+void wipe(QString& text)
+{
+    std::fill(text.begin(), text.end(), QChar(u'\0'));
+    text.clear();
+}
+
 } // namespace tavro::db::odbc

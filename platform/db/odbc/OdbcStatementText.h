@@ -31,4 +31,7 @@ QString connectionStringForDisplay(QStringView connection);
 // each braced so that no character of theirs can end it.
 QString connectionStringWithLogin(QStringView connection, const QString& user, const QString& password);
 
+// Writes over a text that held a password, then empties it.
+void wipe(QString& text);
+
 } // namespace tavro::db::odbc
