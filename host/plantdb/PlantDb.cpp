@@ -100,7 +100,7 @@ void runStatements(db::BackendConnection& connection, const QString& script,
     }
 }
 
-void runScript(EmbeddedConnection& connection, const QString& script)
+void runScript(db::BackendConnection& connection, const QString& script)
 {
     runStatements(connection, script, [](const QString&) { return true; });
 }

@@ -87,9 +87,9 @@ QString smallFixtureScript();
 QStringList tableNames();
 QStringList viewNames();
 
-// Runs an Oracle script statement by statement. A failing statement throws
-// DatabaseError naming its line in the script.
-void runScript(EmbeddedConnection& connection, const QString& script);
+// Runs an Oracle script statement by statement, on a file or a server. A
+// failing statement throws DatabaseError naming its line in the script.
+void runScript(db::BackendConnection& connection, const QString& script);
 
 // The statements of an Oracle script that `wanted` accepts, in order, on a
 // file or a server; a failing one throws DatabaseError naming its line.

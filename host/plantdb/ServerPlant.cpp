@@ -536,7 +536,7 @@ ServerPlantTimes createServerPlant(OdbcConnection& admin, const ServerPlantOptio
         break;
     case ServerRows::SmallFixture:
         stage(QStringLiteral("gravando o conjunto de teste"));
-        runStatements(admin, smallFixtureScript(), [](const QString&) { return true; });
+        runScript(admin, smallFixtureScript());
         break;
     case ServerRows::SamplePlant: {
         // Made where it is made fastest, then moved across table by table.

@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/odbc/OdbcConnection.h"
 #include "platform/types/Errors.h"
-#include "platform/types/SqlScript.h"
 #include "tests/db/TestDatabase.h"
 #include "tests/odbc/PgTestServer.h"
 
@@ -85,18 +84,9 @@ public:
         return *m_database.session()->backendAs<tavro::db::odbc::OdbcConnection>();
     }
 
-    // Runs a script's statements; the first failure ends the test.
-    void runScript(const QString& script)
-    {
-        for (const tavro::db::ScriptStatement& statement : tavro::db::splitSqlScript(script)) {
-            try {
-                backend().execute(statement.text, {});
-            } catch (const tavro::db::Error& e) {
-                FAIL() << "line " << statement.line << ": " << qPrintable(e.message()) << "\n"
-                       << qPrintable(statement.text);
-            }
-        }
-    }
+    // Runs a script's statements; the first failure ends the test, naming
+    // its line.
+    void runScript(const QString& script) { tavro::plantdb::runScript(backend(), script); }
 
 private:
     std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
