@@ -67,4 +67,18 @@ QString uniqueName(const QString& stem)
     return stem + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
+ScratchDatabase::ScratchDatabase()
+    : m_admin(connectAdmin())
+    , m_name(uniqueName(QStringLiteral("planta")).toLower())
+{
+    m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
+    m_connection = connectionString();
+    m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {});
+}
+
 } // namespace pgtest

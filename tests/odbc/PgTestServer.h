@@ -32,4 +32,23 @@ std::unique_ptr<tavro::db::odbc::OdbcConnection> connectAdmin();
 // side share the one server.
 QString uniqueName(const QString& stem);
 
+// A database of its own on the test server, dropped with all it holds when
+// the object goes: the plant's schemas have fixed names and other tests use
+// the server at the same time. Sessions on it must be closed by then.
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    // The test server's connection string, naming this database.
+    const QString& connection() const { return m_connection; }
+
+private:
+    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
+    QString m_name;
+    QString m_connection;
+};
+
 } // namespace pgtest

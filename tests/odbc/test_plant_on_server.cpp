@@ -49,19 +49,13 @@ QStringList sortedRows(const QString& database, const QString& sql)
     return sortedRowsOf(q);
 }
 
-// A database of its own on the server, dropped afterwards: the plant's
-// schemas have fixed names and other tests use the server at the same time.
+// The plant's schemas, empty, in a database of its own on the server.
 class PlantDatabase {
 public:
     PlantDatabase()
-        : m_admin(pgtest::connectAdmin())
-        , m_name(pgtest::uniqueName(QStringLiteral("planta")).toLower())
     {
-        m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
         m_database.setDatabaseName(QStringLiteral("Planta"));
-        m_connection = pgtest::connectionString();
-        m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
-        m_database.setParams({QStringLiteral("SERVER NAME=") + m_connection,
+        m_database.setParams({QStringLiteral("SERVER NAME=") + m_scratch.connection(),
                               QStringLiteral("USER NAME=") + pgtest::adminUser(),
                               QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
         m_database.open();
@@ -71,12 +65,6 @@ public:
             schemas.insert(table.section(u'.', 0, 0));
         for (const QString& schema : schemas)
             backend().executeNative(QStringLiteral("CREATE SCHEMA \"%1\"").arg(schema), {});
-    }
-
-    ~PlantDatabase()
-    {
-        m_database.close();
-        m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {});
     }
 
     tavro::db::odbc::OdbcConnection& backend()
@@ -89,9 +77,7 @@ public:
     void runScript(const QString& script) { tavro::plantdb::runScript(backend(), script); }
 
 private:
-    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
-    QString m_name;
-    QString m_connection;
+    pgtest::ScratchDatabase m_scratch; // dropped after the session below closes
     tavro::db::Database m_database;
 };
 

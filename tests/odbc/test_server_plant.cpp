@@ -290,24 +290,7 @@ QMap<QString, QString> siteSettings()
 }
 
 // An empty database of its own for a program to fill.
-class EmptyDatabase {
-public:
-    EmptyDatabase()
-        : m_admin(pgtest::connectAdmin())
-        , m_name(pgtest::uniqueName(QStringLiteral("planta")).toLower())
-    {
-        m_admin->executeNative(QStringLiteral("CREATE DATABASE %1").arg(m_name), {});
-        m_connection = pgtest::connectionString();
-        m_connection.replace(QStringLiteral("DATABASE=tavro"), QStringLiteral("DATABASE=") + m_name);
-    }
-    ~EmptyDatabase() { m_admin->executeNative(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name), {}); }
-    const QString& connection() const { return m_connection; }
-
-private:
-    std::unique_ptr<tavro::db::odbc::OdbcConnection> m_admin;
-    QString m_name;
-    QString m_connection;
-};
+using EmptyDatabase = pgtest::ScratchDatabase;
 
 } // namespace
 
