@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include <cstdio>
@@ -65,6 +66,29 @@ std::unique_ptr<tavro::db::odbc::OdbcConnection> connectAdmin()
 QString uniqueName(const QString& stem)
 {
     return stem + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+QProcessEnvironment programEnvironment(const QMap<QString, QString>& settings)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
+            env.remove(name);
+    }
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        env.insert(it.key(), it.value());
+    return env;
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QMap<QString, QString>& settings)
+{
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(settings));
+    p.start(program, arguments);
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
 }
 
 ScratchDatabase::ScratchDatabase()

@@ -2,6 +2,8 @@
 
 #include "platform/db/odbc/OdbcConnection.h"
 
+#include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,21 @@ std::unique_ptr<tavro::db::odbc::OdbcConnection> connectAdmin();
 // A name no other test process uses at the same time: tests running side by
 // side share the one server.
 QString uniqueName(const QString& stem);
+
+// The environment a program of the project runs in: the offscreen platform
+// and only the database settings given (the test's own TAVRO_DATABASE_* are
+// left out).
+QProcessEnvironment programEnvironment(const QMap<QString, QString>& settings = {});
+
+// A program run to its end in that environment: its exit code (-1 when it
+// did not end within five minutes) and its standard output followed by its
+// standard error.
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QMap<QString, QString>& settings = {});
 
 // A database of its own on the test server, dropped with all it holds when
 // the object goes: the plant's schemas have fixed names and other tests use

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,21 +20,13 @@ TEST(ProgramsOnTheServer, TavroBatchIsRefusedAWrongPasswordWithTheServersWordsAn
     ini.write(QStringLiteral("[database]\nuser=%1\npassword=%2\n").arg(pgtest::adminUser(), password).toUtf8());
     ini.close();
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The site's settings come from the test's file only.
-    for (const QString& name : env.keys()) {
-        if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
-            env.remove(name);
-    }
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVRO_BATCH_PROGRAM),
-            {"--database", pgtest::connectionString(), "--settings", settings, "--tab", "entrada", "--from",
-             "01/11/2026", "--to", "30/11/2026", "--csv", dir.filePath(QStringLiteral("out.csv"))});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString err = QString::fromUtf8(p.readAllStandardError()) + QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 1) << qPrintable(err);
+    const pgtest::ProgramRun run = pgtest::runProgram(
+        QStringLiteral(TAVRO_BATCH_PROGRAM),
+        {"--database", pgtest::connectionString(), "--settings", settings, "--tab", "entrada", "--from", "01/11/2026",
+         "--to", "30/11/2026", "--csv", dir.filePath(QStringLiteral("out.csv"))});
+    const QString& err = run.output;
+    EXPECT_EQ(run.exitCode, 1) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("ORA-01017"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("password authentication failed"))) << qPrintable(err);
     EXPECT_FALSE(err.contains(password)) << qPrintable(err);

@@ -257,28 +257,8 @@ TEST(ServerPlant, TheRolesPasswordIsCheckedAndTheRoleGivesThePlantsRights)
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QMap<QString, QString>& settings)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& name : env.keys()) {
-        if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
-            env.remove(name);
-    }
-    for (auto it = settings.begin(); it != settings.end(); ++it)
-        env.insert(it.key(), it.value());
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(300000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
-}
+using pgtest::ProgramRun;
+using pgtest::runProgram;
 
 QMap<QString, QString> siteSettings()
 {
@@ -503,16 +483,7 @@ TEST(ServerPlant, EightSearchesAtOnceWhileAnotherSessionWrites)
     ServerPlant server(tavro::plantdb::ServerRows::SmallFixture);
     auto search = [&](const QString& csv) {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const QString& name : env.keys()) {
-            if (name.startsWith(QLatin1String("TAVRO_DATABASE")))
-                env.remove(name);
-        }
-        const QMap<QString, QString> settings = siteSettings();
-        for (auto it = settings.begin(); it != settings.end(); ++it)
-            env.insert(it.key(), it.value());
-        p->setProcessEnvironment(env);
+        p->setProcessEnvironment(pgtest::programEnvironment(siteSettings()));
         p->start(QStringLiteral(TAVRO_BATCH_PROGRAM),
                  batchArguments(server.connection(), "entrada", "A", QStringLiteral("01/11/2026"),
                                 QStringLiteral("30/11/2026"), 0, csv));
