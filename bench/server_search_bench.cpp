@@ -115,13 +115,6 @@ db::odbc::OdbcConnection::Options adminLogon(const QString& connection)
             Settings::value(QStringLiteral("database/admin_password")), {}};
 }
 
-plantdb::PlantPasswords sitePasswords()
-{
-    return {Settings::value(QStringLiteral("database/password")),
-            Settings::value(QStringLiteral("database/supervisor_password")),
-            Settings::value(QStringLiteral("database/role_password"))};
-}
-
 // The plant on the server: created when missing, its users' passwords the
 // site's in any case.
 void ensureServerPlant(const QString& connection, const plantdb::PlantOptions& plant)
@@ -134,13 +127,13 @@ void ensureServerPlant(const QString& connection, const plantdb::PlantOptions& p
     present.reset();
     if (exists) {
         std::printf("the plant is on the server already: its rows are used as they are\n");
-        plantdb::setServerRoles(*admin, plant.demoUser, sitePasswords());
+        plantdb::setServerRoles(*admin, plant.demoUser, host::sitePasswords());
         return;
     }
     plantdb::ServerPlantOptions options;
     options.rows = plantdb::ServerRows::SamplePlant;
     options.plant = plant;
-    options.passwords = sitePasswords();
+    options.passwords = host::sitePasswords();
     options.openSession = [&logon] { return db::odbc::OdbcConnection::open(logon); };
     QElapsedTimer timer;
     timer.start();

@@ -40,12 +40,16 @@ QString sessionUser(const QString& given)
     return user.trimmed().toUpper();
 }
 
+plantdb::PlantPasswords sitePasswords()
+{
+    return {Settings::value(QStringLiteral("database/password")),
+            Settings::value(QStringLiteral("database/supervisor_password")),
+            Settings::value(QStringLiteral("database/role_password"))};
+}
+
 void setSitePasswords(db::sqlite::EmbeddedConnection& connection, const QString& demoUser)
 {
-    plantdb::setPasswords(connection, demoUser,
-                          {Settings::value(QStringLiteral("database/password")),
-                           Settings::value(QStringLiteral("database/supervisor_password")),
-                           Settings::value(QStringLiteral("database/role_password"))});
+    plantdb::setPasswords(connection, demoUser, sitePasswords());
 }
 
 void openPlantDatabase(db::Database& database, const QString& path, const QString& user)

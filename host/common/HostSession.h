@@ -8,6 +8,9 @@ namespace sqlite {
 class EmbeddedConnection;
 }
 }
+namespace tavro::plantdb {
+struct PlantPasswords;
+}
 
 // What a program of the suite does on its own database connection before it
 // hands the session to a module: log on, set the role, the national-language
@@ -31,8 +34,12 @@ QString shownDatabase(const QString& database);
 // plant's user by default), trimmed and in upper case.
 QString sessionUser(const QString& given = QString());
 
+// The passwords of the site's settings for a plant's users and role (the
+// demo user, the supervisor, the role).
+plantdb::PlantPasswords sitePasswords();
+
 // Writes a new plant's users and role with the passwords of the site's
-// settings (the demo user, the supervisor, the role).
+// settings.
 void setSitePasswords(db::sqlite::EmbeddedConnection& connection, const QString& demoUser);
 
 // Opens `database` on the embedded file or server `path` as `user`, with the password

@@ -55,13 +55,6 @@ int usage(const QString& problem)
     return 2;
 }
 
-plantdb::PlantPasswords sitePasswords()
-{
-    return {Settings::value(QStringLiteral("database/password")),
-            Settings::value(QStringLiteral("database/supervisor_password")),
-            Settings::value(QStringLiteral("database/role_password"))};
-}
-
 // The plant on the server a connection string names, as its administrator.
 int onServer(const QString& command, const QString& connection, const plantdb::PlantOptions& options, bool force)
 {
@@ -86,7 +79,7 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
             ~Wipe() { db::odbc::wipe(text); }
         } wipe{logon.password};
         if (command == u"users") {
-            plantdb::setServerRoles(*admin, options.demoUser, sitePasswords());
+            plantdb::setServerRoles(*admin, options.demoUser, host::sitePasswords());
             std::fprintf(stderr, "tavro-plantdb: users of %s written\n", qPrintable(shown));
             return 0;
         }
@@ -97,7 +90,7 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         server.plant = options;
         // The schema alone has users too: on a server they are roles of the
         // database, not rows of the plant.
-        server.passwords = sitePasswords();
+        server.passwords = host::sitePasswords();
         server.replace = force;
         server.openSession = [&logon] { return db::odbc::OdbcConnection::open(logon); };
         host::ProgressLine line;
