@@ -540,20 +540,34 @@ TEST_P(OracleAnswersOnEitherEngine, ExpressionsAnswerAsOracleDoes)
         {"SELECT ADD_MONTHS(TO_DATE('31/01/2026', 'DD/MM/YYYY'), -1.9) FROM DUAL", {}, "2025-12-31T00:00:00"},
         {"SELECT TO_CHAR(TO_DATE('01/01/1800', 'DD/MM/YYYY') + 1/24, 'DD/MM/YYYY HH24:MI') FROM DUAL", {}, "01/01/1800 01:00"},
         {"SELECT TO_CHAR(TO_DATE('01/01/1800 12:00', 'DD/MM/YYYY HH24:MI') - 1/24, 'DD/MM/YYYY HH24:MI') FROM DUAL", {}, "01/01/1800 11:00"},
-        {"SELECT TO_CHAR(TO_DATE('01/05/2026', 'DD/MM/YYYY'), 'FMDD/MM') FROM DUAL", {}, "1/5", false},
-        {"SELECT TO_CHAR(TO_DATE('01/01/49', 'DD/MM/RR'), 'YYYY') FROM DUAL", {}, rr(49), false},
-        {"SELECT TO_CHAR(TO_DATE('01/01/50', 'DD/MM/RR'), 'YYYY') FROM DUAL", {}, rr(50), false},
+        {"SELECT TO_CHAR(TO_DATE('01/05/2026', 'DD/MM/YYYY'), 'FMDD/MM') FROM DUAL", {}, "1/5"},
+        {"SELECT TO_CHAR(TO_DATE('01/01/49', 'DD/MM/RR'), 'YYYY') FROM DUAL", {}, rr(49)},
+        {"SELECT TO_CHAR(TO_DATE('01/01/50', 'DD/MM/RR'), 'YYYY') FROM DUAL", {}, rr(50)},
         {"SELECT :BD + 1 FROM DUAL", {{"BD", endOfJanuary}}, "2026-02-01T00:00:00"},
         // Dates Oracle refuses, each with its code.
-        {"SELECT TO_DATE('01/01/2026x', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01830", false},
-        {"SELECT TO_DATE('01/01/0000', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01841", false},
-        {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01839", false},
-        {"SELECT TO_DATE('01/13/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01843", false},
-        {"SELECT TO_DATE('32/01/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01847", false},
-        {"SELECT ROUND(TO_DATE('31/12/9999', 'DD/MM/YYYY'), 'YYYY') FROM DUAL", {}, "ORA-01841", false},
-        {"SELECT TO_DATE('31/12/9999', 'DD/MM/YYYY') + 1 FROM DUAL", {}, "ORA-01841", false},
-        {"SELECT :BD + 1 FROM DUAL", {{"BD", lastDay}}, "ORA-01841", false},
-        {"INSERT INTO TAVRO.CLAUSULA_IN (CHAVE, DATA) VALUES (1, :BD + 1)", {{"BD", lastDay}}, "ORA-01841", false},
+        {"SELECT TO_DATE('01/01/2026x', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01830"},
+        {"SELECT TO_DATE('01/01/0000', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01841"},
+        {"SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01839"},
+        {"SELECT TO_DATE('01/13/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01843"},
+        {"SELECT TO_DATE('32/01/2026', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01847"},
+        {"SELECT ROUND(TO_DATE('31/12/9999', 'DD/MM/YYYY'), 'YYYY') FROM DUAL", {}, "ORA-01841"},
+        {"SELECT TO_DATE('31/12/9999', 'DD/MM/YYYY') + 1 FROM DUAL", {}, "ORA-01841"},
+        {"SELECT :BD + 1 FROM DUAL", {{"BD", lastDay}}, "ORA-01841"},
+        {"INSERT INTO TAVRO.CLAUSULA_IN (CHAVE, DATA) VALUES (1, :BD + 1)", {{"BD", lastDay}}, "ORA-01841"},
+        // The rest of the format model: names, the meridian, time left out,
+        // exact mode, a text too short, an hour out of range; FM switched off.
+        {"SELECT TO_DATE('15-mar-2026 03:04:05 PM', 'DD-MON-YYYY HH:MI:SS AM') FROM DUAL", {}, "2026-03-15T15:04:05"},
+        {"SELECT TO_DATE('2026-03-15', 'YYYY-MM-DD HH24:MI') FROM DUAL", {}, "2026-03-15T00:00:00"},
+        {"SELECT TO_DATE('15 de mar 2026', 'DD \"de\" MM YYYY') FROM DUAL", {}, "2026-03-15T00:00:00"},
+        {"SELECT TO_DATE('15 of 03', 'DD \"de\" MM') FROM DUAL", {}, "ORA-01861"},
+        {"SELECT TO_DATE('15/03', 'DD/MM/YYYY') FROM DUAL", {}, "ORA-01840"},
+        {"SELECT TO_DATE('1/3/2026', 'FXDD/MM/YYYY') FROM DUAL", {}, "ORA-01862"},
+        {"SELECT TO_DATE('29/02/2024 24:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", {}, "ORA-01850"},
+        {"SELECT TO_DATE('29/02/2024', 'DD/MM/RRRR') FROM DUAL", {}, "2024-02-29T00:00:00"},
+        {"SELECT TO_DATE('2026.060', 'YYYY.DDD') FROM DUAL", {}, "2026-03-01T00:00:00"},
+        {"SELECT TO_CHAR(TO_DATE('05/03/2026', 'DD/MM/YYYY'), 'FMDD/FMMM/YYYY') FROM DUAL", {}, "5/03/2026"},
+        {"SELECT ADD_MONTHS(TO_DATE('15/12/9999', 'DD/MM/YYYY'), 1) FROM DUAL", {}, "ORA-01841"},
+        {"SELECT COUNT(*) FROM DUAL WHERE SYSDATE > '31/02/2026'", {}, "ORA-01839"},
         // Empty text is null.
         {"SELECT REPLACE('abc', 'b', NULL) FROM DUAL", {}, "ac"},
         {"SELECT REPLACE('abc', 'b') FROM DUAL", {}, "ac"},
@@ -585,8 +599,7 @@ TEST_P(OracleAnswersOnEitherEngine, ExpressionsAnswerAsOracleDoes)
         {QStringLiteral("SELECT LENGTH('a") + QChar(0) + QStringLiteral("b') FROM DUAL"), {}, "3", false},
     };
     for (const auto& c : cases) {
-        // The server's TO_DATE, format models and date range are still
-        // orafce's: not yet Oracle's there; its text holds no NUL.
+        // The server's text holds no NUL.
         if (GetParam() == Engine::Server && !c.onServer)
             continue;
         EXPECT_EQ(answer(c.statement, c.binds).toStdString(), c.oracle.toStdString()) << qPrintable(c.statement);

@@ -4,6 +4,7 @@
 #include "platform/db/odbc/OdbcColumnBinding.h"
 #include "platform/db/odbc/OdbcErrors.h"
 #include "platform/db/odbc/PostgresDialect.h"
+#include "platform/db/odbc/PostgresFunctions.h"
 #include "platform/db/odbc/PostgresSchema.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/types/DateTime.h"
@@ -635,6 +636,8 @@ void OdbcConnection::startSession()
     // a few runs the server would otherwise keep one plan for any period and
     // filter, which for a year's search can be many times slower.
     executeNative(QStringLiteral("SET plan_cache_mode TO force_custom_plan"), {});
+    for (const QString& function : oracleSessionFunctions())
+        executeNative(function, {});
     makeSessionTables();
 }
 

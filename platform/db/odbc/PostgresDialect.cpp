@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tavro::db::odbc {
 
 using sqlite::ColumnClass;
@@ -24,6 +26,74 @@ QString parenthesised(const QString& text)
 QString asDate(const QString& text)
 {
     return QStringLiteral("CAST(") + text + QStringLiteral(" AS timestamp(0))");
+}
+
+// A date computed from another: Oracle keeps only years 1 to 9999 and says
+// so (ORA-01841) where the server would go on to year 10000.
+QString inDateRange(const QString& date)
+{
+    return asDate(QStringLiteral("pg_temp.ora_date(") + asDate(date) + u')');
+}
+
+// The text of a literal written 'like this' (quotes inside doubled), or a
+// null string where `sql` is something else.
+QString literalText(const QString& sql)
+{
+    if (sql.size() < 2 || !sql.startsWith(u'\'') || !sql.endsWith(u'\''))
+        return QString();
+    QString inner = sql.mid(1, sql.size() - 2);
+    if (inner.count(u'\'') % 2 != 0)
+        return QString();
+    return inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+// Oracle's FM switches fill mode on or off for every element after it;
+// PostgreSQL's applies to the one element it stands before. A date format
+// model with FM, written for PostgreSQL; empty where the model is not one
+// of dates (a number's, whose FM means the same on both).
+QString fillModeForPostgres(const QString& model)
+{
+    static const QStringList keywords = {
+        QStringLiteral("SYYYY"), QStringLiteral("SCC"), QStringLiteral("SSSSS"), QStringLiteral("SS"),
+        QStringLiteral("YYYY"), QStringLiteral("YYY"), QStringLiteral("YY"), QStringLiteral("Y"),
+        QStringLiteral("RRRR"), QStringLiteral("RR"), QStringLiteral("RM"), QStringLiteral("IYYY"),
+        QStringLiteral("IW"), QStringLiteral("CC"), QStringLiteral("Q"), QStringLiteral("MONTH"),
+        QStringLiteral("MON"), QStringLiteral("MM"), QStringLiteral("MI"), QStringLiteral("WW"),
+        QStringLiteral("W"), QStringLiteral("DDD"), QStringLiteral("DD"), QStringLiteral("DAY"),
+        QStringLiteral("DY"), QStringLiteral("D"), QStringLiteral("J"), QStringLiteral("HH24"),
+        QStringLiteral("HH12"), QStringLiteral("HH"), QStringLiteral("A.M."), QStringLiteral("P.M."),
+        QStringLiteral("AM"), QStringLiteral("PM"), QStringLiteral("FM"), QStringLiteral("FX")};
+    QString out;
+    bool fill = false;
+    qsizetype i = 0;
+    while (i < model.size()) {
+        const QChar c = model[i];
+        if (c == u'"') {
+            const qsizetype close = model.indexOf(u'"', i + 1);
+            if (close < 0)
+                return QString();
+            out += model.mid(i, close - i + 1);
+            i = close + 1;
+            continue;
+        }
+        if (!c.isLetterOrNumber()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const auto k = std::find_if(keywords.begin(), keywords.end(), [&](const QString& word) {
+            return QStringView(model).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+        });
+        if (k == keywords.end())
+            return QString();
+        const QString written = model.mid(i, k->size());
+        i += k->size();
+        if (*k == u"FM")
+            fill = !fill;
+        else
+            out += (fill ? QStringLiteral("FM") : QString()) + written;
+    }
+    return out;
 }
 
 } // namespace
@@ -81,10 +151,22 @@ QString PostgresDialect::functionName(const QString& text) const
 QString PostgresDialect::oracleCall(const QString& name, const QStringList& args) const
 {
     const QString joined = args.join(QStringLiteral(", "));
-    // orafce's TO_DATE gives its own date type, which has no difference of
-    // two dates.
-    if (name == u"TO_DATE")
-        return asDate(QStringLiteral("to_date(") + joined + u')');
+    // Read as Oracle reads the format model (the session's without one).
+    if (name == u"TO_DATE" && (args.size() == 1 || args.size() == 2))
+        return asDate(QStringLiteral("pg_temp.ora_to_date(") + args[0] + QStringLiteral(", ")
+                      + (args.size() == 2 ? args[1] : kDateFormat) + u')');
+    if (name == u"TO_CHAR" && args.size() == 2) {
+        const QString model = literalText(args[1]);
+        if (model.contains(QLatin1String("FM"), Qt::CaseInsensitive)) {
+            const QString written = fillModeForPostgres(model);
+            if (!written.isEmpty())
+                return QStringLiteral("to_char(") + args[0] + QStringLiteral(", '")
+                    + QString(written).replace(u'\'', QStringLiteral("''")) + QStringLiteral("')");
+        }
+    }
+    // A date rounded or cut to a unit stays within Oracle's years.
+    if ((name == u"ROUND" || name == u"TRUNC") && args.size() == 2 && !literalText(args[1]).isNull())
+        return inDateRange(functionName(name) + u'(' + joined + u')');
     // Oracle has no empty text: what would be one is null.
     if (name == u"REPLACE" && (args.size() == 2 || args.size() == 3)) {
         const QString with = args.size() == 3 ? args[2] : QStringLiteral("NULL");
@@ -105,12 +187,12 @@ QString PostgresDialect::oracleCall(const QString& name, const QStringList& args
     // Whole months (the fraction of the count cut off); from a month's last
     // day to the last day of the other month.
     if (name == u"ADD_MONTHS" && args.size() == 2) {
-        return QStringLiteral(
+        return inDateRange(QStringLiteral(
                    "(SELECT CAST(CASE WHEN date_trunc('day', a) = date_trunc('month', a) + interval '1 month - 1 day' "
                    "THEN date_trunc('month', a + m) + interval '1 month - 1 day' + (a - date_trunc('day', a)) "
                    "ELSE a + m END AS timestamp(0)) FROM (SELECT CAST(")
             + args[0] + QStringLiteral(" AS timestamp(0)) AS a, make_interval(months => CAST(trunc(CAST(") + args[1]
-            + QStringLiteral(" AS numeric)) AS integer)) AS m) AS add_months)");
+            + QStringLiteral(" AS numeric)) AS integer)) AS m) AS add_months)"));
     }
     // Whole months between the same day of two months or two months' last
     // days; else a 31-day month's fraction, the time of day included.
@@ -200,7 +282,7 @@ QString PostgresDialect::implicitDate(const QString& value) const
 {
     // A literal is read in the session's format; a bound date is one already.
     if (value.startsWith(u'\'') || value.startsWith(QLatin1String("E'")))
-        return asDate(QStringLiteral("to_timestamp(") + value + QStringLiteral(", ") + kDateFormat + u')');
+        return asDate(QStringLiteral("pg_temp.ora_to_date(") + value + QStringLiteral(", ") + kDateFormat + u')');
     return asDate(value);
 }
 
@@ -238,8 +320,8 @@ QString PostgresDialect::arithmetic(const QString& left, ColumnClass leftClass, 
     if (resultClass == ColumnClass::Date && leftDate != rightDate) {
         const QString date = leftDate ? left : right;
         const QString days = leftDate ? right : left;
-        return asDate(parenthesised(date) + u' ' + op + QStringLiteral(" CAST(") + days
-                      + QStringLiteral(" AS numeric) * INTERVAL '1 day'"));
+        return inDateRange(parenthesised(date) + u' ' + op + QStringLiteral(" CAST(") + days
+                           + QStringLiteral(" AS numeric) * INTERVAL '1 day'"));
     }
     // Two literals are integers here, which overflow where Oracle's numbers
     // do not (the plant's columns are numeric already).
