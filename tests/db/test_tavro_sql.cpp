@@ -9,6 +9,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,9 +21,16 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun tavroSql(const QStringList& args, const QByteArray& input = {})
+// `asNobody`: under root, the tool runs as the unprivileged user nobody, for
+// whom folder rights hold.
+ToolRun tavroSql(const QStringList& args, const QByteArray& input = {}, bool asNobody = false)
 {
     QProcess p;
+    if (asNobody && ::geteuid() == 0)
+        p.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+        });
     p.start(QStringLiteral(TAVRO_SQL_PATH), args);
     p.waitForStarted();
     if (!input.isEmpty())
@@ -165,13 +174,18 @@ TEST_F(TavroSqlTest, AnEmptyFileOrAFolderWithoutWriteRightIsNamedForWhatItIs)
                 && r.err.contains(QStringLiteral("vazio")))
         << r.err.toStdString();
 
+    // Root writes into any folder: there the tool runs as nobody, who may
+    // pass through the test's folder but not write into the read-only one.
     const QString folder = dir.filePath(QStringLiteral("somente-leitura"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(folder).isWritable())
-        GTEST_SKIP() << "this user writes into any folder";
+    const auto readAndPass = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+        | QFileDevice::ExeOther;
+    QFile::setPermissions(dir.path(), readAndPass | QFileDevice::WriteOwner);
+    QFile::setPermissions(folder, readAndPass);
     const ToolRun made = tavroSql({folder + QStringLiteral("/planta.db"), QStringLiteral("--create"), QStringLiteral("-e"),
-                                   QStringLiteral("SELECT 1 FROM DUAL")});
+                                   QStringLiteral("SELECT 1 FROM DUAL")},
+                                  {}, true);
+    ASSERT_NE(made.exitCode, 3) << "could not become nobody";
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(made.exitCode, 1);
     EXPECT_TRUE(made.err.startsWith(QStringLiteral("ORA-01119: ")) && made.err.contains(folder)) << made.err.toStdString();
