@@ -191,8 +191,8 @@ int onServer(const QString& command, const QString& connection, const plantdb::P
         logon.user = adminUser;
         logon.password = Settings::value(QStringLiteral("database/admin_password"));
         if (logon.password.isEmpty()) {
-            std::fprintf(stderr, "tavro-plantdb: ORA-01005: null password given; logon denied (set the password of "
-                                 "%s in database/admin_password or TAVRO_DATABASE_ADMIN_PASSWORD)\n",
+            std::fprintf(stderr, "tavro-plantdb: ORA-01005: null password given; logon denied (defina a senha de "
+                                 "%s em database/admin_password ou TAVRO_DATABASE_ADMIN_PASSWORD)\n",
                          qPrintable(adminUser));
             return 1;
         }

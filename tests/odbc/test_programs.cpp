@@ -41,21 +41,38 @@ TEST(ProgramsOnTheServer, TavroBatchIsRefusedAWrongPasswordWithTheServersWordsAn
 }
 
 // An empty password in the settings is refused before the driver could use
-// one of its own finding (PGPASSWORD, ~/.pgpass).
+// one of its own finding (PGPASSWORD, ~/.pgpass): the user's by the programs
+// that read lists, the administrator's by the one that writes the plant.
 TEST(ProgramsOnTheServer, AnEmptyPasswordIsRefusedWithAMessage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const pgtest::ProgramRun run = pgtest::runProgram(
-        QStringLiteral(TAVRO_BATCH_PROGRAM),
-        {"--database", pgtest::connectionString(), "--tab", "entrada", "--from", "01/11/2026", "--to", "30/11/2026",
-         "--csv", dir.filePath(QStringLiteral("out.csv"))},
-        {{QStringLiteral("TAVRO_DATABASE_USER"), pgtest::adminUser()},
-         {QStringLiteral("TAVRO_DATABASE_PASSWORD"), QString()},
-         {QStringLiteral("PGPASSWORD"), pgtest::adminPassword()}});
-    EXPECT_EQ(run.exitCode, 1) << qPrintable(run.output);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("ORA-01005: null password given; logon denied")))
-        << qPrintable(run.output);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("database/password"))) << qPrintable(run.output);
+    const struct {
+        const char* program;
+        QStringList arguments;
+        QMap<QString, QString> settings;
+        const char* setting;
+    } cases[] = {
+        {TAVRO_BATCH_PROGRAM,
+         {"--database", pgtest::connectionString(), "--tab", "entrada", "--from", "01/11/2026", "--to", "30/11/2026",
+          "--csv", dir.filePath(QStringLiteral("out.csv"))},
+         {{QStringLiteral("TAVRO_DATABASE_USER"), pgtest::adminUser()},
+          {QStringLiteral("TAVRO_DATABASE_PASSWORD"), QString()},
+          {QStringLiteral("PGPASSWORD"), pgtest::adminPassword()}},
+         "database/password"},
+        {TAVRO_PLANTDB_PROGRAM,
+         {"users", pgtest::connectionString()},
+         {{QStringLiteral("TAVRO_DATABASE_ADMIN_USER"), pgtest::adminUser()},
+          {QStringLiteral("TAVRO_DATABASE_ADMIN_PASSWORD"), QString()},
+          {QStringLiteral("PGPASSWORD"), pgtest::adminPassword()}},
+         "database/admin_password"},
+    };
+    for (const auto& c : cases) {
+        const pgtest::ProgramRun run = pgtest::runProgram(QString::fromUtf8(c.program), c.arguments, c.settings);
+        EXPECT_EQ(run.exitCode, 1) << c.program << ": " << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("ORA-01005: null password given; logon denied")))
+            << c.program << ": " << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.setting))) << c.program << ": " << qPrintable(run.output);
+    }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.csv"))));
 }
