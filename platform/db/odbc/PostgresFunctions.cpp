@@ -27,6 +27,30 @@ SELECT CASE WHEN d IS NULL OR (d >= TIMESTAMP '0001-01-01' AND d < TIMESTAMP '10
             ELSE pg_temp.ora_raise('{YearRange}', d) END
 $body$)";
 
+// Which of `names` (1-based; 0 for none) the text holds at `pos`, full names
+// first, then their first three letters, and how many letters it took.
+const char* const kNameAt = R"(
+CREATE OR REPLACE FUNCTION pg_temp.ora_name_at(t text, pos integer, names text[], OUT hit integer,
+                                               OUT letters integer)
+LANGUAGE plpgsql IMMUTABLE AS $body$
+DECLARE
+    word text;
+BEGIN
+    hit := 0;
+    letters := 0;
+    FOR pass IN 0 .. 1 LOOP
+        FOR i IN 1 .. cardinality(names) LOOP
+            word := CASE WHEN pass = 0 THEN names[i] ELSE left(names[i], 3) END;
+            IF upper(substr(t, pos, length(word))) = word THEN
+                hit := i;
+                letters := length(word);
+                RETURN;
+            END IF;
+        END LOOP;
+    END LOOP;
+END
+$body$)";
+
 // TO_DATE(text, format) as Oracle reads it: the format's elements in turn,
 // any punctuation for any, a two-digit year by the RR rule, fields within
 // their ranges, nothing left over, each failure with Oracle's code. The
@@ -253,23 +277,12 @@ BEGIN
         END IF;
 
         IF e IN ('MON', 'MONTH', 'MM') THEN
-            -- Full names first, then their first three letters.
-            found_at := 0;
-            FOR pass IN 0 .. 1 LOOP
-                FOR m IN 1 .. 12 LOOP
-                    k := CASE WHEN pass = 0 THEN months[m] ELSE left(months[m], 3) END;
-                    IF upper(substr(t, pos, length(k))) = k THEN
-                        found_at := m;
-                        pos := pos + length(k);
-                        EXIT;
-                    END IF;
-                END LOOP;
-                EXIT WHEN found_at > 0;
-            END LOOP;
+            SELECT n.hit, n.letters INTO found_at, best FROM pg_temp.ora_name_at(t, pos, months) AS n;
             IF found_at = 0 THEN
                 RAISE EXCEPTION USING MESSAGE = '{InvalidMonth}', ERRCODE = '22008';
             END IF;
             mo := found_at;
+            pos := pos + best;
         ELSIF e = 'RM' THEN
             -- Longest numeral first so that "VIII" is not read as "V".
             found_at := 0;
@@ -286,21 +299,11 @@ BEGIN
             mo := found_at;
             pos := pos + best;
         ELSIF e IN ('DAY', 'DY') THEN
-            found_at := 0;
-            FOR pass IN 0 .. 1 LOOP
-                FOR m IN 1 .. 7 LOOP
-                    k := CASE WHEN pass = 0 THEN day_names[m] ELSE left(day_names[m], 3) END;
-                    IF upper(substr(t, pos, length(k))) = k THEN
-                        found_at := m;
-                        pos := pos + length(k);
-                        EXIT;
-                    END IF;
-                END LOOP;
-                EXIT WHEN found_at > 0;
-            END LOOP;
+            SELECT n.hit, n.letters INTO found_at, best FROM pg_temp.ora_name_at(t, pos, day_names) AS n;
             IF found_at = 0 THEN
                 RAISE EXCEPTION USING MESSAGE = '{InvalidWeekday}', ERRCODE = '22008';
             END IF;
+            pos := pos + best;
         ELSIF e IN ('AM', 'PM', 'A.M.', 'P.M.') THEN
             k := upper(substr(t, pos, 4));
             IF k = 'A.M.' OR k = 'P.M.' THEN
@@ -409,7 +412,7 @@ QString withMessages(const char* text)
 
 QStringList oracleSessionFunctions()
 {
-    return {withMessages(kRaise), withMessages(kDateInRange), withMessages(kToDate), withMessages(kToDateOfDate),
+    return {withMessages(kRaise), withMessages(kDateInRange), withMessages(kNameAt), withMessages(kToDate), withMessages(kToDateOfDate),
             withMessages(kToDateOfNumber)};
 }
 
