@@ -412,8 +412,10 @@ QString withMessages(const char* text)
 
 QStringList oracleSessionFunctions()
 {
-    return {withMessages(kRaise), withMessages(kDateInRange), withMessages(kNameAt), withMessages(kToDate), withMessages(kToDateOfDate),
-            withMessages(kToDateOfNumber)};
+    QStringList functions;
+    for (const char* text : {kRaise, kDateInRange, kNameAt, kToDate, kToDateOfDate, kToDateOfNumber})
+        functions.append(withMessages(text));
+    return functions;
 }
 
 } // namespace tavro::db::odbc
