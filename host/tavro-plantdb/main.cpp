@@ -277,7 +277,9 @@ int main(int argc, char* argv[])
     const QString command = args.takeFirst();
     if (command != u"create" && command != u"schema" && command != u"fixture" && command != u"users")
         return usage(QStringLiteral("comando desconhecido: %1").arg(command));
-    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
+    // An empty name would be SQLite's private temporary database, gone when
+    // the tool ends: a plant "written" nowhere.
+    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')) || args.first().trimmed().isEmpty())
         return usage(QStringLiteral("%1 precisa do ARQUIVO do banco de dados").arg(command));
     const QString path = args.takeFirst();
 

@@ -350,6 +350,24 @@ TEST(DatabaseTest, MissingFileIsAnErrorWithoutCreate)
     EXPECT_FALSE(d.isOpen());
 }
 
+// No name is no file, even to create: SQLite would make a temporary database
+// that is gone, with all written to it, when the session ends.
+TEST(DatabaseTest, NoFileNameIsRefusedEvenToCreate)
+{
+    using tavro::db::sqlite::EmbeddedConnection;
+    for (const QString& name : {QString(), QStringLiteral("  ")}) {
+        EmbeddedConnection::Options o;
+        o.path = name;
+        o.create = true;
+        try {
+            EmbeddedConnection::open(o);
+            ADD_FAILURE() << "opened '" << name.toStdString() << "'";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-12154: "))) << e.message().toStdString();
+        }
+    }
+}
+
 // A full disk is reported as such, and a transaction it stops leaves nothing;
 // a failing commit says why it failed.
 TEST(DatabaseTest, AFullDiskIsTheErrorReportedAndNothingIsKept)

@@ -146,6 +146,7 @@ TEST_F(CommandLineTest, TavroPlantdb)
         {"no command", {}, "nenhum comando dado"},
         {"unknown command", {"copy", db}, "comando desconhecido: copy"},
         {"no file", {"create", "--force"}, "create precisa do ARQUIVO do banco de dados"},
+        {"empty file name", {"create", ""}, "create precisa do ARQUIVO do banco de dados"},
         {"stray argument", {"schema", db, "extra"}, "argumento inesperado: extra"},
         {"option of another command", {"schema", db, "--scale", "2"}, "opção desconhecida: --scale"},
         {"scale below one", {"create", db, "--scale", "0"}, "valor inválido para --scale: 0"},

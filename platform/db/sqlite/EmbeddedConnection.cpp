@@ -546,6 +546,11 @@ EmbeddedConnection::EmbeddedConnection(sqlite3* db, QString path, QString user)
 
 std::unique_ptr<EmbeddedConnection> EmbeddedConnection::open(const Options& options)
 {
+    // SQLite would open an empty name as a private temporary database that
+    // vanishes on close: whatever was written there would be lost.
+    if (options.path.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified "
+                                           "(nenhum arquivo de banco de dados foi informado)"));
     if (!options.create && !QFileInfo::exists(options.path) && options.path != QLatin1String(":memory:"))
         throw DatabaseError(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)")
                                 .arg(options.path));
