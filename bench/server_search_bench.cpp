@@ -35,6 +35,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/odbc/OdbcColumnBinding.h"
 #include "platform/db/odbc/OdbcConnection.h"
+#include "platform/db/odbc/PostgresFunctions.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 #include "platform/settings/Settings.h"
 #include "platform/types/DateTime.h"
@@ -255,6 +256,9 @@ ServerStatements serverStatements(const db::odbc::PositionalStatement& statement
                  QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"),
                  QStringLiteral("SELECT \"TAVRO\".\"SET_NLS_PARAMETERS\"()"),
                  QStringLiteral("SELECT \"TAVRO\".\"PKG_TAVRO.SET_EMPRESA\"(%1)").arg(kCompany)};
+    // The functions the module's session makes at logon, which the
+    // translated statements call.
+    out.setup += db::odbc::oracleSessionFunctions();
     out.prepare = QStringLiteral("PREPARE busca") + (types.isEmpty() ? QString() : u'(' + types.join(u',') + u')')
         + QStringLiteral(" AS\n") + numberedMarkers(statement.text);
     out.execute = QStringLiteral("EXECUTE busca")
