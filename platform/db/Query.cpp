@@ -195,12 +195,17 @@ void Query::openInBackground(Database& db, const QString& text, const ParamValue
     BackendConnection& backend = db.session()->backend();
     std::vector<ColumnInfo> columns;
     RowStore rows;
+    std::vector<int> order;
     work.run([&] {
         std::unique_ptr<BackendCursor> cursor = backend.openCursor(text, params);
         for (int i = 0; i < cursor->columnCount(); ++i)
             columns.push_back(cursor->column(i));
         rows.reset(static_cast<int>(columns.size()));
-        while (!work.isCancelled() && cursor->next()) {
+        const bool whole = cursor->takeRows(rows, order, [&] {
+            work.addRows(1);
+            return !work.isCancelled();
+        });
+        while (!whole && !work.isCancelled() && cursor->next()) {
             cursor->readRow(rows.appendRow(), rows);
             work.addRows(1);
         }
@@ -210,6 +215,7 @@ void Query::openInBackground(Database& db, const QString& text, const ParamValue
     db.registerDataset(this);
     setUpFields(columns);
     m_store.swap(rows);
+    m_order = std::move(order);
     m_active = true;
     const int count = m_store.rowCount();
     m_current = count > 0 ? 0 : -1;
@@ -259,6 +265,7 @@ void Query::close()
     m_fields.clear();
     m_fieldIndex.clear();
     m_store.release();
+    m_order = {};
     m_rowBase = 0;
     m_current = -1;
     m_bof = m_eof = true;

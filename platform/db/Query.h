@@ -145,7 +145,7 @@ private:
         const int index = row - m_rowBase;
         if (index < 0 || index >= m_store.rowCount())
             throwRowOutOfRange(row);
-        return index;
+        return m_order.empty() ? index : m_order[static_cast<size_t>(index)];
     }
 
     QString m_databaseName;
@@ -164,6 +164,7 @@ private:
     QHash<QString, int> m_fieldIndex; // upper-cased name -> index (first wins)
 
     RowStore m_store;            // rows read so far (one at most when unidirectional)
+    std::vector<int> m_order;    // the stored row of each row, where the backend handed them over unordered
     int m_rowBase = 0;           // absolute number of the first stored row
     int m_current = -1;
     bool m_bof = true;

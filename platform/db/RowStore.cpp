@@ -559,4 +559,9 @@ void BackendCursor::readRow(RowStoreCell* cells, RowStore& store) const
     }
 }
 
+bool BackendCursor::takeRows(RowStore&, std::vector<int>&, const std::function<bool()>&)
+{
+    return false;
+}
+
 } // namespace tavro::db

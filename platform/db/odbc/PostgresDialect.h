@@ -33,6 +33,8 @@ public:
     QString indexName(const QString& schema, const QString& index) const override;
     QString outputName(const QString& text) const override;
     QString functionName(const QString& text) const override;
+    // The server sorts: its rows arrive in order.
+    bool leavesOrderToReader() const override { return false; }
     QString oracleCall(const QString& name, const QStringList& args) const override;
     QString numberText(const QString& number) const override;
     QString parameter(int position, const QString& name) const override;

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/db/sqlite/TargetDialect.h"
 
+#include "platform/db/RowOrder.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
 #include "platform/db/sqlite/OracleFunctions.h"
@@ -454,6 +455,87 @@ public:
 
     bool next() override
     {
+        if (!ordered())
+            return step();
+        if (!m_buffered) {
+            m_buffer.reset(columnCount());
+            bufferRows(m_buffer, [] { return true; });
+            m_order = orderRows(m_buffer, rowOrder());
+            m_buffered = true;
+        }
+        if (m_position + 1 >= static_cast<qint64>(m_order.size())) {
+            m_position = static_cast<qint64>(m_order.size());
+            return false;
+        }
+        ++m_position;
+        return true;
+    }
+
+    CellType cellType(int index) const override
+    {
+        if (ordered())
+            return bufferedCell(index).type;
+        switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_INTEGER:
+            return CellType::Integer;
+        case SQLITE_FLOAT:
+            return CellType::Real;
+        case SQLITE_NULL:
+            return CellType::Null;
+        default:
+            return CellType::Text;
+        }
+    }
+    qint64 cellInteger(int index) const override
+    {
+        return ordered() ? bufferedCell(index).integer : sqlite3_column_int64(m_stmt, index);
+    }
+    double cellReal(int index) const override
+    {
+        return ordered() ? bufferedCell(index).real : sqlite3_column_double(m_stmt, index);
+    }
+    std::string_view cellText(int index) const override
+    {
+        if (ordered()) {
+            const RowStoreCell cell = bufferedCell(index);
+            return {cell.text, cell.length};
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
+    }
+
+    void readRow(RowStoreCell* cells, RowStore& store) const override
+    {
+        if (ordered()) {
+            BackendCursor::readRow(cells, store);
+            return;
+        }
+        readStatementRow(cells, store);
+    }
+
+    // Ordered rows go to the reader's store as they are read and are put in
+    // order there: one copy of them, not two.
+    bool takeRows(RowStore& rows, std::vector<int>& order, const std::function<bool()>& row) override
+    {
+        if (!ordered() || m_buffered)
+            return false;
+        bufferRows(rows, row);
+        order = orderRows(rows, rowOrder());
+        m_buffered = true;
+        m_position = static_cast<qint64>(m_order.size());
+        return true;
+    }
+
+private:
+    bool ordered() const { return !rowOrder().empty(); }
+    const std::vector<SortKey>& rowOrder() const { return m_prepared->translation.steps[0].rowOrder; }
+    RowStoreCell bufferedCell(int index) const
+    {
+        return m_buffer.at(m_order[static_cast<size_t>(m_position)], index);
+    }
+
+    bool step()
+    {
         if (m_done)
             return false;
         m_connection.clearInterrupt();
@@ -468,28 +550,17 @@ public:
         throw DatabaseError(m_connection.errorMessage(rc, message));
     }
 
-    CellType cellType(int index) const override
+    // Every row of the statement into `rows`; `row` answers false to stop.
+    void bufferRows(RowStore& rows, const std::function<bool()>& row)
     {
-        switch (sqlite3_column_type(m_stmt, index)) {
-        case SQLITE_INTEGER:
-            return CellType::Integer;
-        case SQLITE_FLOAT:
-            return CellType::Real;
-        case SQLITE_NULL:
-            return CellType::Null;
-        default:
-            return CellType::Text;
+        while (step()) {
+            readStatementRow(rows.appendRow(), rows);
+            if (!row())
+                break;
         }
     }
-    qint64 cellInteger(int index) const override { return sqlite3_column_int64(m_stmt, index); }
-    double cellReal(int index) const override { return sqlite3_column_double(m_stmt, index); }
-    std::string_view cellText(int index) const override
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
-    }
 
-    void readRow(RowStoreCell* cells, RowStore& store) const override
+    void readStatementRow(RowStoreCell* cells, RowStore& store) const
     {
         const int columns = static_cast<int>(m_columns.size());
         for (int i = 0; i < columns; ++i) {
@@ -521,12 +592,16 @@ public:
         }
     }
 
-private:
     EmbeddedConnection& m_connection;
     std::shared_ptr<PreparedStatement> m_prepared;
     sqlite3_stmt* m_stmt;
     std::vector<ColumnInfo> m_columns;
     bool m_done = false;
+    // Rows the cursor orders itself, read whole on the first next().
+    bool m_buffered = false;
+    RowStore m_buffer;
+    std::vector<int> m_order;
+    qint64 m_position = -1;
 };
 
 // ---------------------------------------------------------------------------

@@ -286,7 +286,8 @@ private:
     int entryOf(const Expr& column, const Scope& scope) const;
 
     // Queries.
-    QString query(const Query& query, const Scope* outer);
+    QString query(const Query& query, const Scope* outer, bool withOrder = true);
+    bool resultOrder(const Query& query, std::vector<SortKey>& keys) const;
     QString select(const Select& select, const Scope* outer, const std::vector<OrderItem>* orderBy);
     QString tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer);
     QString outerJoinFrom(const Select& select, const Scope& scope, const Scope* outer, QStringList& where);
@@ -660,7 +661,7 @@ int Translator::entryOf(const Expr& column, const Scope& scope) const
 
 // ---------------------------------------------------------------- queries
 
-QString Translator::query(const Query& q, const Scope* outer)
+QString Translator::query(const Query& q, const Scope* outer, bool withOrder)
 {
     // A subquery is a block of its own: markers inside it are its business.
     const bool markersAllowed = m_markersAllowed;
@@ -683,7 +684,7 @@ QString Translator::query(const Query& q, const Scope* outer)
 
     const Scope resultScope{{}, outer};
     if (q.terms.size() == 1 && q.terms.front().select) {
-        out += select(*q.terms.front().select, outer, q.orderBy.empty() ? nullptr : &q.orderBy);
+        out += select(*q.terms.front().select, outer, q.orderBy.empty() || !withOrder ? nullptr : &q.orderBy);
     } else if (q.terms.size() == 1 && q.orderBy.empty()) {
         out += query(*q.terms.front().nested, outer);
     } else {
@@ -701,6 +702,65 @@ QString Translator::query(const Query& q, const Scope* outer)
     m_commonTables.resize(commonTableMark);
     m_markersAllowed = markersAllowed;
     return out;
+}
+
+// A query's ORDER BY as keys over its result columns, where each item is a
+// result column by position, by its alias, or as the same column reference
+// written in the select list (one only); false, leaving it to the engine,
+// for anything else: an expression, a column not selected, a compound query.
+bool Translator::resultOrder(const Query& q, std::vector<SortKey>& keys) const
+{
+    if (q.orderBy.empty() || q.terms.size() != 1 || !q.terms.front().select)
+        return false;
+    const std::vector<SelectItem>& items = q.terms.front().select->items;
+    const int count = static_cast<int>(items.size());
+    auto same = [](const std::vector<Ident>& a, const std::vector<Ident>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Ident& x, const Ident& y) {
+            return x.text == y.text && x.quoted == y.quoted;
+        });
+    };
+    auto only = [&](const auto& matches) {
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            if (!matches(items[static_cast<std::size_t>(i)]))
+                continue;
+            if (found >= 0)
+                return -2;
+            found = i;
+        }
+        return found;
+    };
+    for (const SelectItem& item : items) {
+        if (item.expr->kind == ExprKind::Star)
+            return false;
+    }
+    for (const OrderItem& o : q.orderBy) {
+        const Expr& e = *o.expr;
+        int column = -1;
+        if (e.kind == ExprKind::Number) {
+            bool ok = false;
+            const int position = e.op.toInt(&ok);
+            column = ok && position >= 1 && position <= count ? position - 1 : -1;
+        } else if (e.kind == ExprKind::Column && !e.outerJoin && e.name.size() == 1) {
+            // A bare name: the one result column of that name (its alias, or
+            // the column's own name where it has none).
+            column = only([&](const SelectItem& item) {
+                if (item.alias)
+                    return same({*item.alias}, e.name);
+                return item.expr->kind == ExprKind::Column && same({item.expr->name.back()}, e.name);
+            });
+        } else if (e.kind == ExprKind::Column && !e.outerJoin) {
+            column = only([&](const SelectItem& item) {
+                return item.expr->kind == ExprKind::Column && same(item.expr->name, e.name);
+            });
+        }
+        if (column < 0)
+            return false;
+        const bool nullsFirst = o.nulls == OrderItem::Nulls::First
+            || (o.nulls == OrderItem::Nulls::Default && o.descending);
+        keys.push_back({column, o.descending, nullsFirst});
+    }
+    return true;
 }
 
 QString Translator::tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer)
@@ -1456,10 +1516,14 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
         steps.push_back(std::move(step));
     };
     switch (st.kind) {
-    case Statement::Kind::Query:
-        sql(query(*st.query, nullptr), true);
+    case Statement::Kind::Query: {
+        std::vector<SortKey> order;
+        const bool readerOrders = m_dialect.leavesOrderToReader() && resultOrder(*st.query, order);
+        sql(query(*st.query, nullptr, !readerOrders), true);
         resultClasses(*st.query, steps.back().resultClasses);
+        steps.back().rowOrder = std::move(order);
         return;
+    }
     case Statement::Kind::Insert:
         sql(insert(*st.insert));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/RowOrder.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -34,6 +36,9 @@ struct TranslatedStep {
     // Kind::Sql queries: the class of each result column the translator could
     // tell (computed dates above all, which SQLite cannot report), by name.
     std::vector<std::pair<QString, ColumnClass>> resultClasses;
+    // Kind::Sql queries: the statement's ORDER BY, by result column, where
+    // the dialect leaves it to the reader of the rows (the text has none).
+    std::vector<SortKey> rowOrder;
 };
 
 struct Translation {

@@ -97,6 +97,12 @@ public:
     // literal pattern of more than 50,000 characters; empty where the
     // engine's own LIKE takes it.
     virtual QString longLike(const QString& subject, const QString& pattern, const QString& escape) const;
+    // Whether a query's own ORDER BY over its result columns is left to
+    // whoever reads the rows (TranslatedStep::rowOrder): the embedded
+    // engine's sorter copies each whole row through a temporary file, where
+    // the reader, holding every row anyway, orders them by ranks of their
+    // keys for a fraction of that.
+    virtual bool leavesOrderToReader() const { return true; }
     // Oracle's one-row table DUAL, before its alias.
     virtual QString dualTable() const { return QStringLiteral("ora_dual"); }
     // A query in a FROM clause, with its alias as written (or empty).
