@@ -807,7 +807,7 @@ std::shared_ptr<PreparedStatement> EmbeddedConnection::compile(const QString& sq
         const TranslatedStep& step = prepared->translation.steps[i];
         QString text;
         if (step.kind == TranslatedStep::Kind::Sql) {
-            text = step.sql;
+            text = step.rowOrder.empty() ? step.sql : step.unorderedSql;
         } else if (step.kind == TranslatedStep::Kind::Call && !step.arguments.isEmpty()) {
             text = QLatin1String("SELECT ") + step.arguments.join(QLatin1String(", "));
         }
@@ -1097,7 +1097,10 @@ bool EmbeddedConnection::returnsRows(const QString& sql)
 QString EmbeddedConnection::translatedText(const QString& sql, const ParamValues& params)
 {
     const auto prepared = prepare(sql, params);
-    return prepared->translation.steps.empty() ? QString() : prepared->translation.steps[0].sql;
+    if (prepared->translation.steps.empty())
+        return QString();
+    const TranslatedStep& step = prepared->translation.steps[0];
+    return step.rowOrder.empty() ? step.sql : step.unorderedSql;
 }
 
 bool EmbeddedConnection::inTransaction() const

@@ -1519,9 +1519,12 @@ void Translator::statement(const Statement& st, std::vector<TranslatedStep>& ste
     case Statement::Kind::Query: {
         std::vector<SortKey> order;
         const bool readerOrders = m_dialect.leavesOrderToReader() && resultOrder(*st.query, order);
-        sql(query(*st.query, nullptr, !readerOrders), true);
+        sql(query(*st.query, nullptr), true);
         resultClasses(*st.query, steps.back().resultClasses);
-        steps.back().rowOrder = std::move(order);
+        if (readerOrders) {
+            steps.back().unorderedSql = query(*st.query, nullptr, false);
+            steps.back().rowOrder = std::move(order);
+        }
         return;
     }
     case Statement::Kind::Insert:

@@ -37,8 +37,10 @@ struct TranslatedStep {
     // tell (computed dates above all, which SQLite cannot report), by name.
     std::vector<std::pair<QString, ColumnClass>> resultClasses;
     // Kind::Sql queries: the statement's ORDER BY, by result column, where
-    // the dialect leaves it to the reader of the rows (the text has none).
+    // the dialect leaves it to the reader of the rows, and the text without
+    // it, which is what then runs.
     std::vector<SortKey> rowOrder;
+    QString unorderedSql;
 };
 
 struct Translation {
