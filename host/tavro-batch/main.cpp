@@ -1,8 +1,9 @@
 // tavro-batch: the deboning production query screen without anybody in front
 // of it, for schedulers and end-to-end tests. It opens the plant database as
 // the host does, starts the module, opens the real screen off screen, sets the
-// filters and runs the search of one tab as a user would, and writes the
-// tab's list as CSV and a picture of the screen.
+// filters and runs the search of one tab as a user would, and writes what it
+// is asked for: the tab's list (CSV, or the grid's workbook), pictures of the
+// screen and of the tab's chart, the tab's report (PDF, page archive).
 
 #include "host/common/ProgramStart.h"
 #include "host/tavro-batch/BatchOptions.h"
