@@ -8,8 +8,20 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tavro::host {
+
+// A command line that cannot be run; the text says why.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // The programs read their command line before any application object could
 // load Qt's translations, so the parser's own English never reaches a user:

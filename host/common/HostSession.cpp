@@ -41,6 +41,16 @@ QString sessionUser(const QString& given)
     return user.trimmed().toUpper();
 }
 
+int sessionCompany(std::optional<int> given)
+{
+    return given.value_or(Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt());
+}
+
+int sessionLanguage(std::optional<int> given)
+{
+    return given.value_or(Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt());
+}
+
 plantdb::PlantPasswords sitePasswords()
 {
     return {Settings::value(QStringLiteral("database/password")),
@@ -118,6 +128,14 @@ void writeSessionRows(db::Database& database, const QString& path, const QString
                          {QStringLiteral("valor"), db::Variant::fromString(value)},
                          {QStringLiteral("ordem"), db::Variant::fromInt32(order++)}});
     }
+}
+
+void openHostSession(db::Database& database, const QString& path, const QString& user, int company, int language,
+                     double clockOffsetHours)
+{
+    openPlantDatabase(database, path, user);
+    prepareSession(database, company, clockOffsetHours);
+    writeSessionRows(database, path, user, company, language);
 }
 
 } // namespace tavro::host

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tavro::db {
 class Database;
 namespace sqlite {
@@ -34,6 +36,11 @@ QString shownDatabase(const QString& database);
 // plant's user by default), trimmed and in upper case.
 QString sessionUser(const QString& given = QString());
 
+// The session's company and language: the one given, else the settings
+// host/default_company and host/language (1 by default).
+int sessionCompany(std::optional<int> given = std::nullopt);
+int sessionLanguage(std::optional<int> given = std::nullopt);
+
 // The passwords of the site's settings for a plant's users and role (the
 // demo user, the supervisor, the role).
 plantdb::PlantPasswords sitePasswords();
@@ -55,5 +62,10 @@ void prepareSession(db::Database& database, int company, double clockOffsetHours
 // password is not among them, not even inside a connection string: the
 // module reads it from the settings.
 void writeSessionRows(db::Database& database, const QString& path, const QString& user, int company, int language);
+
+// All of the above in the host's order: opens `path` as `user`, prepares the
+// session and writes its rows, so that the session is ready for DBSync.
+void openHostSession(db::Database& database, const QString& path, const QString& user, int company, int language,
+                     double clockOffsetHours = 0);
 
 } // namespace tavro::host

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/common/CommandLineText.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 
 // What one run of tavro-batch is asked to do, read from its command line.
 namespace tavro::batch {
@@ -41,16 +42,7 @@ struct BatchOptions {
     bool progress = false; // long searches and reports told on standard error
 };
 
-// A command line that cannot be run; the text says why.
-class UsageError : public std::runtime_error {
-public:
-    explicit UsageError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
+using host::UsageError;
 
 // `arguments` without the program name. Throws UsageError.
 BatchOptions parseBatchOptions(const QStringList& arguments);

@@ -7,7 +7,6 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/Query.h"
 #include "platform/export/CsvWriter.h"
-#include "platform/settings/Settings.h"
 #include "platform/types/Errors.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/PictureFile.h"
@@ -93,8 +92,8 @@ int runBatch(const BatchOptions& options)
     ScreenSession::Login login;
     login.database = options.database;
     login.user = host::sessionUser(options.user);
-    login.company = Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt();
-    login.language = Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt();
+    login.company = host::sessionCompany();
+    login.language = host::sessionLanguage();
     login.paints = false;
 
     std::unique_ptr<ScreenSession> session;

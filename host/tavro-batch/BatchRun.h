@@ -7,7 +7,6 @@ struct BatchOptions;
 // Exit statuses of a run.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1; // the screen refused the search, or a database or file error
-inline constexpr int kExitUsage = 2;
 
 // Runs the module as its host would (start-up, session rows, DBSync), opens
 // the query screen off screen and drives its filters and its search as a

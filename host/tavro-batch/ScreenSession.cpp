@@ -49,9 +49,7 @@ ScreenSession::ScreenSession(const Login& login)
 
     try {
         m_database->setDatabaseName(QStringLiteral("TavroBatch"));
-        host::openPlantDatabase(*m_database, login.database, login.user);
-        host::prepareSession(*m_database, login.company);
-        host::writeSessionRows(*m_database, login.database, login.user, login.company, login.language);
+        host::openHostSession(*m_database, login.database, login.user, login.company, login.language);
 
         // Linked in rather than loaded: start-up and shut-down are ours to run.
         module::startUp();

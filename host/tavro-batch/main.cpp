@@ -1,19 +1,13 @@
 // tavro-batch: the deboning production query screen without anybody in front
 // of it, for schedulers and end-to-end tests. It opens the plant database as
 // the host does, starts the module, opens the real screen off screen, sets the
-// filters and runs the search of one tab as a user would, and writes the
-// tab's list as CSV and a picture of the screen.
+// filters and runs the search of one tab as a user would, and writes what it
+// is asked for: the tab's list (CSV, or the grid's workbook), pictures of the
+// screen and of the tab's chart, the tab's report (PDF, page archive).
 
-#include "host/common/HostSession.h"
-#include "host/common/PlatformChatter.h"
-#include "host/common/RuntimeFolder.h"
+#include "host/common/ProgramStart.h"
 #include "host/tavro-batch/BatchOptions.h"
 #include "host/tavro-batch/BatchRun.h"
-#include "platform/settings/Settings.h"
-
-#include <QApplication>
-
-#include <cstdio>
 
 using namespace tavro;
 
@@ -24,28 +18,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::printf("%s", qPrintable(batch::batchUsage()));
-        return batch::kExitOk;
-    }
     batch::BatchOptions options;
-    try {
-        options = batch::parseBatchOptions(arguments);
-    } catch (const batch::UsageError& e) {
-        std::fprintf(stderr, "tavro-batch: %s\n%s", qPrintable(e.message()), qPrintable(batch::batchUsage()));
-        return batch::kExitUsage;
-    }
+    if (const auto status = host::readCommandLine(argc, argv, "tavro-batch", batch::batchUsage(),
+                                                  [&](const QStringList& arguments) { options = batch::parseBatchOptions(arguments); }))
+        return *status;
 
-    host::muteOffscreenPlatformWarnings();
-    host::providePrivateRuntimeFolder();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tavro"));
-    QApplication::setOrganizationName(QStringLiteral("tavro"));
-    host::registerPlantBackends();
-    if (!options.settingsFile.isEmpty())
-        Settings::setFiles({options.settingsFile});
+    const std::unique_ptr<QApplication> app = host::startApplication(argc, argv, options.settingsFile);
     return batch::runBatch(options);
 }

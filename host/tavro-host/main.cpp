@@ -6,8 +6,7 @@
 #include "forms/U_Preview.h"
 #include "host/common/CommandLineText.h"
 #include "host/common/HostSession.h"
-#include "host/common/PlatformChatter.h"
-#include "host/common/RuntimeFolder.h"
+#include "host/common/ProgramStart.h"
 #include "host/plantdb/PlantDb.h"
 #include "host/plantdb/TavroPackages.h"
 #include "platform/db/Database.h"
@@ -37,6 +36,7 @@
 #include <cstdio>
 
 using namespace tavro;
+using tavro::host::UsageError;
 
 namespace {
 
@@ -87,11 +87,6 @@ struct HostOptions {
     int screens = 1;
     QString settingsFile;
     QString viewArchive;
-};
-
-// A command line that cannot be run; the text says why.
-struct UsageError {
-    QString message;
 };
 
 QList<QCommandLineOption> optionList()
@@ -191,10 +186,8 @@ int run(QApplication& app, const HostOptions& options)
 {
     const QString path = options.database.isEmpty() ? defaultDatabasePath() : options.database;
     const QString user = host::sessionUser(options.user);
-    const int language = options.language.value_or(
-        Settings::value(QStringLiteral("host/language"), QStringLiteral("1")).toInt());
-    const int company = options.company.value_or(
-        Settings::value(QStringLiteral("host/default_company"), QStringLiteral("1")).toInt());
+    const int language = host::sessionLanguage(options.language);
+    const int company = host::sessionCompany(options.company);
     const double clockOffset = options.clockOffset;
     const bool modeless = options.modeless;
     const int screens = options.screens;
@@ -205,9 +198,7 @@ int run(QApplication& app, const HostOptions& options)
 
     db::Database database;
     database.setDatabaseName(QStringLiteral("TavroHost"));
-    host::openPlantDatabase(database, path, user);
-    host::prepareSession(database, company, clockOffset);
-    host::writeSessionRows(database, path, user, company, language);
+    host::openHostSession(database, path, user, company, language, clockOffset);
 
     const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kModuleFile));
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -255,30 +246,12 @@ int run(QApplication& app, const HostOptions& options)
 
 int main(int argc, char** argv)
 {
-    // The command line is read before any display is needed.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::printf("%s", qPrintable(usage()));
-        return 0;
-    }
     HostOptions options;
-    try {
-        options = parseOptions(arguments);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "tavro-host: %s\n%s", qPrintable(e.message), qPrintable(usage()));
-        return 2;
-    }
+    if (const auto status = host::readCommandLine(argc, argv, "tavro-host", usage(),
+                                                  [&](const QStringList& arguments) { options = parseOptions(arguments); }))
+        return *status;
 
-    host::muteOffscreenPlatformWarnings();
-    host::providePrivateRuntimeFolder();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tavro"));
-    QApplication::setOrganizationName(QStringLiteral("tavro"));
-    host::registerPlantBackends();
-    if (!options.settingsFile.isEmpty())
-        Settings::setFiles({options.settingsFile});
+    const std::unique_ptr<QApplication> app = host::startApplication(argc, argv, options.settingsFile);
     // The host's own messages and the archive viewer's dialogs in Portuguese.
     lang::installQtTranslations(lang::windowLocale());
 
@@ -287,7 +260,7 @@ int main(int argc, char** argv)
             viewArchive(options.viewArchive);
             return 0;
         }
-        return run(app, options);
+        return run(*app, options);
     } catch (const db::Error& e) {
         say(e.message());
         // The user reads the suite's wording; the engine's own words stay

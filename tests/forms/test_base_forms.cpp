@@ -7,7 +7,7 @@
 #include "forms/C_Form5.h"
 #include "forms/C_Global_Form5.h"
 #include "platform/ui/NumEdit.h"
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/ScopedShortcuts.h"
 #include "platform/ui/ToolBar.h"

@@ -4,7 +4,7 @@
 
 #include "forms/C_Form5.h"
 #include "forms/U_Erro.h"
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "host/plantdb/PlantDb.h"
 #include "platform/db/Query.h"
 #include "platform/db/sqlite/RoutineRegistry.h"

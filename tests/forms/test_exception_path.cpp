@@ -5,7 +5,7 @@
 #include "app/ModuleReferences.h"
 #include "forms/C_Form5.h"
 #include "forms/U_Erro.h"
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "module/Lifecycle.h"
 #include "platform/db/Query.h"
 #include "platform/settings/Settings.h"

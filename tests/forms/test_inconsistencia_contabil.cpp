@@ -1,7 +1,7 @@
 // The accounting inconsistency list on the plant schema: its layout, its
 // list as the grid shows it, and the company and period texts it prints.
 
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "tests/common/QtPrinters.h"
 #include "tests/db/TestDatabase.h"
 

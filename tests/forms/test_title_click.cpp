@@ -2,7 +2,7 @@
 // itself is tested with the other statement rewrites in tests/db).
 
 #include "forms/C_Consult_Form5.h"
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "platform/db/Query.h"
 #include "platform/types/Errors.h"
 #include "tests/db/TestDatabase.h"

@@ -29,7 +29,7 @@
 #include "platform/ui/ToolBar.h"
 #include "screens/U_ConsultaEntradaProducaoDesossaSql.h"
 #include "tests/dialogs/DialogsTestSupport.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "tests/odbc/RowTexts.h"
 #include "tests/odbc/ServerPlantDatabase.h"
 

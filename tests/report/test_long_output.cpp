@@ -2,7 +2,7 @@
 // there leaves no file, neither the one asked for nor a temporary one.
 
 #include "ReportTestSupport.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 
 #include "forms/U_Preview.h"
 #include "platform/report/PdfRenderer.h"

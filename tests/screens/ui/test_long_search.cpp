@@ -5,7 +5,7 @@
 #include "ScreenDriving.h"
 #include "ScreenSqlFixture.h"
 #include "tests/dialogs/DialogsTestSupport.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/ProgressBox.h"

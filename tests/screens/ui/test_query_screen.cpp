@@ -6,7 +6,7 @@
 #include "ScreenSqlFixture.h"
 #include "tests/common/BrazilianFormats.h"
 #include "tests/dialogs/DialogsTestSupport.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 
 #include "app/ModuleReferences.h"
 #include "dialogs/C_PesquisaGlobal5.h"

@@ -6,7 +6,7 @@
 #include "ScreenSqlFixture.h"
 #include "tests/common/BrazilianFormats.h"
 #include "tests/export/XlsxBook.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/DataGrid.h"

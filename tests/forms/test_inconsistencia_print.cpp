@@ -2,7 +2,7 @@
 // the printed list with the window's company and period texts, on the plant
 // schema.
 
-#include "ReportTestSupport.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "host/plantdb/PlantDb.h"

@@ -2,7 +2,7 @@
 // driven through real key events on a shown, focused control.
 
 #include "platform/ui/NumEdit.h"
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "platform/ui/Beep.h"
 
 #include <QLineEdit>

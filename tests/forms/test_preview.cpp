@@ -2,7 +2,7 @@
 // per showing, pages with the page field, its buttons and keys, zooms, and
 // prints and closes from its menu's shortcuts.
 
-#include "ReportTestSupport.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include "platform/ui/NumEdit.h"
 #include "forms/U_Preview.h"

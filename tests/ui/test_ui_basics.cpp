@@ -1,7 +1,7 @@
 // The ui basics the forms stand on: the event guard, context-menu shortcuts
 // scoped to their control, the busy cursor and the message box.
 
-#include "FormsTestSupport.h"
+#include "tests/common/WidgetTestSupport.h"
 #include "platform/types/Errors.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/EventGuard.h"

@@ -1,7 +1,7 @@
 // The printed list of accounting inconsistencies, filled from real rows of
 // the inconsistency table.
 
-#include "ReportTestSupport.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include "forms/U_RelatorioInconsistencia.h"
 #include "platform/report/PdfRenderer.h"

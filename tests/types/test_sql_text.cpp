@@ -1,7 +1,7 @@
 // Statement text: quoting, the marker lines and the rewrites of the filter
 // and ordering sections, as tables of text in and text out.
 
-#include "TestDatabase.h"
+#include "tests/db/TestDatabase.h"
 #include "tests/common/QtPrinters.h"
 
 #include "host/plantdb/Credentials.h"
