@@ -5,7 +5,7 @@
 #include "platform/db/odbc/OdbcErrors.h"
 #include "platform/db/odbc/PostgresDialect.h"
 #include "platform/db/odbc/PostgresSchema.h"
-#include "platform/db/sqlite/EmbeddedConnection.h"
+#include "platform/db/oracle/TargetDialect.h"
 #include "platform/types/DateTime.h"
 #include "platform/types/Errors.h"
 #include "platform/types/SqlText.h"
@@ -777,9 +777,9 @@ QString OdbcConnection::describe() const
     return QStringLiteral("%1@%2 (%3)").arg(user(), m_connection, dialectName(m_dialect));
 }
 
-sqlite::Translation OdbcConnection::translation(const QString& sql, const ParamValues& params) const
+oracle::Translation OdbcConnection::translation(const QString& sql, const ParamValues& params) const
 {
-    return sqlite::translateOracle(sql, *m_schema, PostgresDialect(sqlite::bindClasses(params), m_sessionTables));
+    return oracle::translateOracle(sql, *m_schema, PostgresDialect(oracle::bindClasses(params), m_sessionTables));
 }
 
 PositionalStatement OdbcConnection::driverStatement(const QString& sql, const ParamValues& params) const
@@ -787,8 +787,8 @@ PositionalStatement OdbcConnection::driverStatement(const QString& sql, const Pa
     // Oracle takes the statement exactly as written, its named binds bound
     // by position in order of appearance. The others take "?" markers.
     if (m_dialect == SqlDialect::PostgreSQL) {
-        const sqlite::Translation translated = translation(sql, params);
-        if (translated.steps.size() != 1 || translated.steps.front().kind != sqlite::TranslatedStep::Kind::Sql)
+        const oracle::Translation translated = translation(sql, params);
+        if (translated.steps.size() != 1 || translated.steps.front().kind != oracle::TranslatedStep::Kind::Sql)
             throw DatabaseError(QStringLiteral("ORA-06550: a block runs only as a statement of its own"));
         return positionalStatement(translated.steps.front().sql);
     }
@@ -801,7 +801,7 @@ PositionalStatement OdbcConnection::driverStatement(const QString& sql, const Pa
 std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql, const ParamValues& params)
 {
     // A translation depends on the kinds of the values bound.
-    const QString key = m_dialect == SqlDialect::PostgreSQL ? sql + sqlite::bindSignature(params) : sql;
+    const QString key = m_dialect == SqlDialect::PostgreSQL ? sql + oracle::bindSignature(params) : sql;
     return prepare(key, [&] { return driverStatement(sql, params); });
 }
 
@@ -895,9 +895,9 @@ qint64 OdbcConnection::executeNative(const QString& sql, const ParamValues& para
 qint64 OdbcConnection::execute(const QString& sql, const ParamValues& params)
 {
     qint64 rows = 0;
-    if (m_dialect == SqlDialect::PostgreSQL && !m_cache.contains(sql + sqlite::bindSignature(params))) {
-        const sqlite::Translation translated = translation(sql, params);
-        if (translated.steps.size() != 1 || translated.steps.front().kind != sqlite::TranslatedStep::Kind::Sql)
+    if (m_dialect == SqlDialect::PostgreSQL && !m_cache.contains(sql + oracle::bindSignature(params))) {
+        const oracle::Translation translated = translation(sql, params);
+        if (translated.steps.size() != 1 || translated.steps.front().kind != oracle::TranslatedStep::Kind::Sql)
             rows = executeSteps(translated, params);
         else
             rows = executePrepared(prepare(sql, params), params);
@@ -915,7 +915,7 @@ qint64 OdbcConnection::execute(const QString& sql, const ParamValues& params)
     return rows;
 }
 
-qint64 OdbcConnection::executeSteps(const sqlite::Translation& translation, const ParamValues& params)
+qint64 OdbcConnection::executeSteps(const oracle::Translation& translation, const ParamValues& params)
 {
     // Each step is PostgreSQL text already: prepared under a key of its own.
     auto runText = [&](const QString& text) {
@@ -923,19 +923,19 @@ qint64 OdbcConnection::executeSteps(const sqlite::Translation& translation, cons
                                params);
     };
     qint64 rows = 0;
-    for (const sqlite::TranslatedStep& step : translation.steps) {
+    for (const oracle::TranslatedStep& step : translation.steps) {
         switch (step.kind) {
-        case sqlite::TranslatedStep::Kind::Sql:
+        case oracle::TranslatedStep::Kind::Sql:
             rows += runText(step.sql);
             break;
-        case sqlite::TranslatedStep::Kind::Call:
+        case oracle::TranslatedStep::Kind::Call:
             runText(QStringLiteral("SELECT ") + postgresDialect().routineCall(step.routine, step.arguments));
             break;
-        case sqlite::TranslatedStep::Kind::Commit:
-        case sqlite::TranslatedStep::Kind::Rollback:
-        case sqlite::TranslatedStep::Kind::NoOp:
+        case oracle::TranslatedStep::Kind::Commit:
+        case oracle::TranslatedStep::Kind::Rollback:
+        case oracle::TranslatedStep::Kind::NoOp:
             break; // each statement commits on its own
-        case sqlite::TranslatedStep::Kind::SetRole:
+        case oracle::TranslatedStep::Kind::SetRole:
             setRole(step.role, step.password);
             break;
         }
@@ -964,8 +964,10 @@ qint64 OdbcConnection::executePrepared(const std::shared_ptr<OdbcStatement>& sta
 
 bool namesConnectionString(const QString& server)
 {
-    // What the embedded backend leaves: a keyword and an equals sign first.
-    return !sqlite::namesDatabaseFile(server);
+    // A keyword and an equals sign first ("DSN=...", "Driver={...};..."); a
+    // file's path has none.
+    static const QRegularExpression keyword(QStringLiteral("^\\s*[A-Za-z][A-Za-z ]*="));
+    return keyword.match(server).hasMatch();
 }
 
 std::unique_ptr<OdbcConnection> connectOdbc(const QStringList& params)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/Backend.h"
-#include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 
 #include <QHash>
@@ -17,6 +16,10 @@
 
 namespace tavro::db {
 class Session;
+}
+
+namespace tavro::db::oracle {
+struct Translation;
 }
 
 namespace tavro::db::odbc {
@@ -92,12 +95,12 @@ private:
     std::shared_ptr<OdbcStatement> prepare(const QString& key, const std::function<PositionalStatement()>& text);
     std::shared_ptr<OdbcStatement> prepare(const QString& sql, const ParamValues& params);
     // PostgreSQL's text of a module statement, its binds typed as `params`.
-    sqlite::Translation translation(const QString& sql, const ParamValues& params) const;
+    oracle::Translation translation(const QString& sql, const ParamValues& params) const;
     std::unique_ptr<BackendCursor> openPrepared(const std::shared_ptr<OdbcStatement>& statement,
                                                 const ParamValues& params);
     qint64 executePrepared(const std::shared_ptr<OdbcStatement>& statement, const ParamValues& params);
     // Runs a translated block step by step.
-    qint64 executeSteps(const sqlite::Translation& translation, const ParamValues& params);
+    qint64 executeSteps(const oracle::Translation& translation, const ParamValues& params);
     QStringList catalogRows(const QString& sql, const QString& a, const QString& b);
     void run(OdbcStatement& statement, const ParamValues& params);
 

@@ -6,7 +6,7 @@
 
 namespace tavro::db::odbc {
 
-using sqlite::ColumnClass;
+using oracle::ColumnClass;
 
 namespace {
 
