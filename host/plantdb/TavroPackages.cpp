@@ -1,6 +1,7 @@
 #include "host/plantdb/TavroPackages.h"
 
 #include "host/plantdb/Credentials.h"
+#include "platform/db/oracle/OracleFormat.h"
 #include "platform/db/sqlite/EmbeddedConnection.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
 #include "platform/types/Errors.h"
@@ -12,7 +13,7 @@ namespace tavro::plantdb {
 using db::DatabaseError;
 using db::Variant;
 using db::sqlite::EmbeddedConnection;
-using db::sqlite::NlsSettings;
+using db::oracle::NlsSettings;
 using db::sqlite::RoutineRegistry;
 
 namespace {

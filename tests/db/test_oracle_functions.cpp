@@ -1,4 +1,5 @@
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/oracle/OracleFormat.h"
+#include "platform/db/oracle/OracleFunctionNames.h"
 #include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/db/sqlite/SessionState.h"
 #include "platform/types/DateTime.h"
@@ -12,11 +13,13 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 using tavro::db::DateTime;
 using tavro::db::shortestNumberText;
+using namespace tavro::db::oracle;
 using namespace tavro::db::sqlite;
 
 namespace {
@@ -185,44 +188,6 @@ TEST_F(OracleFunctions, ConcatTreatsNullAsEmptyAndWritesNumbersAsOracle)
         {"ora_concat(-0.25)", Text("-,25")},
         {"ora_concat(3)", Text("3")},
     });
-}
-
-TEST(OracleNumberText, ImplicitConversionsBothWays)
-{
-    NlsSettings dot;
-    NlsSettings comma;
-    comma.decimalSeparator = QLatin1Char(',');
-    comma.groupSeparator = QLatin1Char('.');
-
-    EXPECT_EQ(oracleNumberToText(0.5, dot), ".5");
-    EXPECT_EQ(oracleNumberToText(-0.5, dot), "-.5");
-    EXPECT_EQ(oracleNumberToText(100, dot), "100");
-    EXPECT_EQ(oracleNumberToText(1.0 / 3, dot), ".333333333333333");
-    EXPECT_EQ(oracleNumberToText(0.00001, dot), ".00001");
-    EXPECT_EQ(oracleNumberToText(2.675, comma), "2,675");
-    EXPECT_EQ(oracleNumberToText(1e100, dot), "1E+100");
-
-    struct NumberCase {
-        const char* text;
-        const NlsSettings& nls;
-        std::optional<double> expected;
-    };
-    const std::vector<NumberCase> cases = {
-        {" 12 ", dot, 12}, {"-1.5", dot, -1.5}, {"+3", dot, 3}, {"1e3", dot, 1000},
-        {"1.5E-2", dot, 0.015}, {".5", dot, 0.5}, {"5.", dot, 5}, {"-.5", dot, -0.5},
-        {"1,5", comma, 1.5}, {"1.5", comma, std::nullopt}, {"1,5", dot, std::nullopt},
-        {"", dot, std::nullopt}, {"   ", dot, std::nullopt}, {"abc", dot, std::nullopt},
-        {"1.2.3", dot, std::nullopt}, {"1e", dot, std::nullopt}, {"--1", dot, std::nullopt},
-        {"1 2", dot, std::nullopt}, {".", dot, std::nullopt}, {"1.234,5", comma, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto v = oracleTextToNumber(QString::fromUtf8(c.text), c.nls);
-        ASSERT_EQ(v.has_value(), c.expected.has_value());
-        if (v) {
-            EXPECT_DOUBLE_EQ(*v, *c.expected);
-        }
-    }
 }
 
 // ------------------------------------------------------------------ division
@@ -813,33 +778,9 @@ TEST_F(OracleFunctions, DateTruncRoundAndMonths)
     });
 }
 
-// A month before 01/01/0001 lands on a year Oracle has not (nor Qt: year 0):
-// no day count at all, refused as out of range rather than computed from an
-// invalid date.
-TEST(OracleDateText, MonthsBeforeTheFirstYearAreNoDate)
-{
-    EXPECT_TRUE(std::isnan(addOracleMonths(day(1, 1, 1), -1)));
-    EXPECT_TRUE(std::isnan(addOracleMonths(day(1, 1, 31, 12), -12)));
-    EXPECT_EQ(addOracleMonths(day(1, 2, 1), -1), day(1, 1, 1));
-}
-
 TEST_F(OracleFunctions, AddMonthsBeforeTheFirstYearIsOutOfRange)
 {
     check({{"add_months(to_date('01/01/0001', 'DD/MM/YYYY'), -1)", Err("ORA-01841")}});
-}
-
-TEST(OracleDateText, PublicHelpersRoundTrip)
-{
-    const double d = day(2026, 12, 15, 23, 59, 59);
-    EXPECT_EQ(oracleDateToText(d, u"DD/MM/YYYY HH24:MI:SS"), "15/12/2026 23:59:59");
-    EXPECT_EQ(oracleTextToDate(u"15/12/2026 23:59:59", u"DD/MM/YYYY HH24:MI:SS"), d);
-    EXPECT_EQ(oracleTextToDate(u"15/12/2026", u"DD/MM/YYYY HH24:MI:SS"), day(2026, 12, 15));
-    EXPECT_FALSE(oracleTextToDate(u"31/02/2026", u"DD/MM/YYYY").has_value());
-    EXPECT_FALSE(oracleTextToDate(u"15/12/2026 junk", u"DD/MM/YYYY").has_value());
-    EXPECT_EQ(oracleDateToText(d, u"not a model"), "");
-    // Before the epoch the time of day still runs forward from midnight.
-    EXPECT_EQ(oracleDateToText(-1.25, u"DD/MM/YYYY HH24:MI"), "29/12/1899 06:00");
-    EXPECT_EQ(oracleTextToDate(u"29/12/1899 06:00", u"DD/MM/YYYY HH24:MI"), -1.25);
 }
 
 // ------------------------------------------------ connection behaviour
@@ -893,6 +834,51 @@ TEST(OracleRegistration, RefusedRegistrationRaises)
     EXPECT_THROW(registerOracleFunctions(db, &state), tavro::db::DatabaseError);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+// The translator passes on the Oracle functions the front end lists; the
+// connection must provide each, and list none it adds besides its own ora_*
+// helpers. SQLite's built-ins that serve as they are count as provided.
+TEST(OracleRegistration, RegistersTheFunctionsTheTranslatorPassesOn)
+{
+    // Functions by upper-case name, SQLite's own apart from the others
+    // (extensions compiled in, and then ours).
+    auto functions = [](sqlite3* db, std::set<std::string>& builtIn, std::set<std::string>& added) {
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT DISTINCT upper(name), builtin FROM pragma_function_list", -1, &stmt,
+                                     nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            (sqlite3_column_int(stmt, 1) ? builtIn : added).insert(name);
+        }
+        sqlite3_finalize(stmt);
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    std::set<std::string> builtIn;
+    std::set<std::string> extensions;
+    functions(db, builtIn, extensions);
+    SessionState state;
+    registerOracleFunctions(db, &state);
+    std::set<std::string> unused;
+    std::set<std::string> registered;
+    functions(db, unused, registered);
+    sqlite3_close(db);
+    for (const std::string& name : extensions)
+        registered.erase(name);
+    ASSERT_FALSE(registered.empty());
+
+    for (const std::string& name : registered) {
+        if (name.rfind("ORA_", 0) != 0)
+            EXPECT_TRUE(isOracleFunction(QString::fromStdString(name))) << name << " is registered but not listed";
+    }
+    for (const QString& name : oracleFunctionNames()) {
+        const std::string text = name.toStdString();
+        EXPECT_TRUE(registered.count(text) || builtIn.count(text)) << text << " is listed but not provided";
+    }
+    for (const char* name : {"ORA_CONCAT", "ORA_CALC", "IFNULL", "PRINTF", "RANDOM"})
+        EXPECT_FALSE(isOracleFunction(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // TO_CHAR and TO_DATE format models: the first line is the model, the rest
 // the text to read; the day written is also formatted back.
 
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/oracle/OracleFormat.h"
 
 #include <QDate>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-using namespace tavro::db::sqlite;
+using namespace tavro::db::oracle;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,3 +1,5 @@
+#include "platform/db/Backend.h"
+#include "platform/db/odbc/OdbcConnection.h"
 #include "platform/db/odbc/OdbcErrors.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 
@@ -51,5 +53,33 @@ TEST(OdbcErrors, ServerFailuresCarryTheOracleCodeTheErrorTableKnows)
     for (const Case& c : cases) {
         const OdbcDiagnostic d{QString::fromLatin1(c.state), 0, QString::fromUtf8(c.message)};
         EXPECT_EQ(oracleStyleMessage(d), QString::fromUtf8(c.expected)) << c.state;
+    }
+}
+
+// Each backend recognises its own "SERVER NAME"; with both registered (as
+// the test programs and the host register them) every text has one owner.
+TEST(OdbcBackend, TakesConnectionStringsAndLeavesFilesToTheEmbeddedEngine)
+{
+    struct Case {
+        const char* server;
+        const char* backend;
+    };
+    const Case cases[] = {
+        {"DSN=planta", "ODBC"},
+        {"  Driver={PostgreSQL Unicode};Server=db;Database=planta", "ODBC"},
+        {"DRIVER NAME=x", "ODBC"},
+        {"/var/lib/tavro/planta.db", "EMBEDDED"},
+        {"planta.db", "EMBEDDED"},
+        {"C:\\Tavro\\planta.db", "EMBEDDED"},
+        {"=planta", "EMBEDDED"},
+        {"1DSN=planta", "EMBEDDED"},
+    };
+    for (const Case& c : cases) {
+        const QString server = QString::fromLatin1(c.server);
+        SCOPED_TRACE(c.server);
+        EXPECT_EQ(namesConnectionString(server), QLatin1String(c.backend) == QLatin1String("ODBC"));
+        const tavro::db::BackendKind* kind = tavro::db::backendFor(server);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->name, QLatin1String(c.backend));
     }
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/db/Backend.h"
-#include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/odbc/OdbcStatementText.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +17,14 @@ namespace tavro::db {
 class Session;
 }
 
+namespace tavro::db::oracle {
+struct Translation;
+}
+
 namespace tavro::db::odbc {
 
 struct OdbcStatement;
-class PostgresSchema;
+class PostgresSession;
 
 // One session on a database server reached through the ODBC driver manager.
 // Statements are prepared once per text and kept per connection; rows are
@@ -80,29 +82,23 @@ public:
 
 private:
     OdbcConnection(void* dbc, Options options);
+    // The server's own session behaviour (PostgreSQL: PostgresSession).
     void startSession();
     // Gives the session its own copy of each session-private table it does
     // not have yet (PostgreSQL).
     void makeSessionTables();
-    // SET ROLE ... IDENTIFIED BY: the role's password checked by the server
-    // at a logon as the role, then the role set.
-    void setRole(const QString& role, const QString& password);
     void forgetIdleStatements();
     // The statement for `key`, prepared from `text` the first time.
     std::shared_ptr<OdbcStatement> prepare(const QString& key, const std::function<PositionalStatement()>& text);
     std::shared_ptr<OdbcStatement> prepare(const QString& sql, const ParamValues& params);
     // PostgreSQL's text of a module statement, its binds typed as `params`.
-    sqlite::Translation translation(const QString& sql, const ParamValues& params) const;
+    oracle::Translation translation(const QString& sql, const ParamValues& params) const;
     std::unique_ptr<BackendCursor> openPrepared(const std::shared_ptr<OdbcStatement>& statement,
                                                 const ParamValues& params);
     qint64 executePrepared(const std::shared_ptr<OdbcStatement>& statement, const ParamValues& params);
     // Runs a translated block step by step.
-    qint64 executeSteps(const sqlite::Translation& translation, const ParamValues& params);
-    QStringList catalogRows(const QString& sql, const QString& a, const QString& b);
+    qint64 executeSteps(const oracle::Translation& translation, const ParamValues& params);
     void run(OdbcStatement& statement, const ParamValues& params);
-
-    friend class OdbcCursor;
-    friend struct OdbcStatement;
 
     void* m_dbc = nullptr;
     QString m_connection; // without any password
@@ -113,8 +109,7 @@ private:
     QHash<QString, std::shared_ptr<OdbcStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first
     std::function<void(const PositionalStatement&)> m_observer;
-    std::unique_ptr<PostgresSchema> m_schema; // PostgreSQL only
-    QSet<QString> m_sessionTables;            // "SCHEMA.NAME" with a copy of this session's
+    std::unique_ptr<PostgresSession> m_postgres; // PostgreSQL only
     std::mutex m_runningLock;
     void* m_running = nullptr; // the statement handle executing now
 };

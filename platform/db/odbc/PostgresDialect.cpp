@@ -8,7 +8,7 @@
 
 namespace tavro::db::odbc {
 
-using sqlite::ColumnClass;
+using oracle::ColumnClass;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/sqlite/TargetDialect.h"
+#include "platform/db/oracle/TargetDialect.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,14 +13,14 @@ namespace tavro::db::odbc {
 // (its schema "oracle" first on the session's search path). Bind variables
 // stay named (":NAME") so that they are bound by position in order of
 // appearance like every statement handed to the driver.
-class PostgresDialect : public sqlite::TargetDialect {
+class PostgresDialect : public oracle::TargetDialect {
 public:
     PostgresDialect() = default;
     // Binds typed as their values are: PostgreSQL resolves functions and
     // operators by the types of their arguments (upper-case names).
     // `sessionTables`: the session-private tables ("SCHEMA.NAME") whose rows
     // this session keeps in a temporary table of its own.
-    explicit PostgresDialect(QHash<QString, sqlite::ColumnClass> parameterClasses, QSet<QString> sessionTables = {})
+    explicit PostgresDialect(QHash<QString, oracle::ColumnClass> parameterClasses, QSet<QString> sessionTables = {})
         : TargetDialect(std::move(parameterClasses))
         , m_sessionTables(std::move(sessionTables))
     {
@@ -33,8 +33,6 @@ public:
     QString indexName(const QString& schema, const QString& index) const override;
     QString outputName(const QString& text) const override;
     QString functionName(const QString& text) const override;
-    // The server sorts: its rows arrive in order.
-    bool leavesOrderToReader() const override { return false; }
     QString oracleCall(const QString& name, const QStringList& args) const override;
     QString numberText(const QString& number) const override;
     QString parameter(int position, const QString& name) const override;
@@ -51,8 +49,8 @@ public:
     QString user() const override;
     QString nvl(const QString& value, const QString& otherwise) const override;
     QString nullMatches(const QString& a, const QString& b) const override;
-    QString arithmetic(const QString& left, sqlite::ColumnClass leftClass, const QString& op, const QString& right,
-                       sqlite::ColumnClass rightClass, sqlite::ColumnClass resultClass) const override;
+    QString arithmetic(const QString& left, oracle::ColumnClass leftClass, const QString& op, const QString& right,
+                       oracle::ColumnClass rightClass, oracle::ColumnClass resultClass) const override;
     QString preservedTableSeparator() const override;
     QString derivedTable(const QString& query, const QString& alias) const override;
     // DUMMY as Oracle names it: the column is quoted wherever it is named.

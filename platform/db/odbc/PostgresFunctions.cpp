@@ -1,6 +1,6 @@
 #include "platform/db/odbc/PostgresFunctions.h"
 
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/oracle/OracleFormat.h"
 
 #include <QHash>
 
@@ -377,7 +377,7 @@ $body$)";
 
 QString withMessages(const char* text)
 {
-    using namespace sqlite::oraerr;
+    using namespace oracle::oraerr;
     static const QHash<QString, const char*> messages = {
         {QStringLiteral("{YearRange}"), YearRange},
         {QStringLiteral("{DateFormatUnknown}"), DateFormatUnknown},

@@ -2,7 +2,7 @@
 
 namespace tavro::db::odbc {
 
-using sqlite::ColumnClass;
+using oracle::ColumnClass;
 
 namespace {
 

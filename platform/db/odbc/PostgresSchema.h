@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/sqlite/OracleTranslator.h"
+#include "platform/db/oracle/OracleTranslator.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +15,7 @@ namespace tavro::db::odbc {
 // its catalog once per name and kept for the session: the classes of the
 // columns (for Oracle's implicit conversions), which names are routines and
 // which are schemas. Names are looked up as Oracle stores them.
-class PostgresSchema : public sqlite::SchemaLookup {
+class PostgresSchema : public oracle::SchemaLookup {
 public:
     // Runs a catalog query (its binds named :A and :B, either may be
     // missing from the text) and returns the
@@ -24,7 +24,7 @@ public:
 
     explicit PostgresSchema(Catalog catalog) : m_catalog(std::move(catalog)) {}
 
-    sqlite::ColumnClass columnClass(const QString& table, const QString& column) const override;
+    oracle::ColumnClass columnClass(const QString& table, const QString& column) const override;
     bool isRoutine(const QString& name) const override;
     bool isSchema(const QString& name) const override;
 
@@ -33,7 +33,7 @@ public:
 
 private:
     Catalog m_catalog;
-    mutable QHash<QString, QHash<QString, sqlite::ColumnClass>> m_tables;
+    mutable QHash<QString, QHash<QString, oracle::ColumnClass>> m_tables;
     mutable QHash<QString, bool> m_routines;
     mutable QHash<QString, bool> m_schemas;
 };

@@ -1,11 +1,11 @@
 #include "platform/db/sqlite/EmbeddedConnection.h"
-#include "platform/db/sqlite/TargetDialect.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 
 #include "platform/db/RowOrder.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
+#include "platform/db/oracle/OracleTranslator.h"
 #include "platform/db/sqlite/OracleFunctions.h"
-#include "platform/db/sqlite/OracleTranslator.h"
 #include "platform/db/sqlite/PendingChanges.h"
 #include "platform/db/sqlite/RoutineRegistry.h"
 #include "platform/types/Errors.h"
@@ -22,6 +22,8 @@
 #include <algorithm>
 
 namespace tavro::db::sqlite {
+
+using namespace oracle;
 
 namespace {
 
@@ -801,7 +803,7 @@ void EmbeddedConnection::afterSchemaChange()
 std::shared_ptr<PreparedStatement> EmbeddedConnection::compile(const QString& sql, const ParamValues& params)
 {
     auto prepared = std::make_shared<PreparedStatement>();
-    prepared->translation = translateOracle(sql, *m_schema, TargetDialect(bindClasses(params)));
+    prepared->translation = translateOracle(sql, *m_schema, SqliteDialect(bindClasses(params)));
     prepared->statements.resize(prepared->translation.steps.size(), nullptr);
     for (size_t i = 0; i < prepared->translation.steps.size(); ++i) {
         const TranslatedStep& step = prepared->translation.steps[i];

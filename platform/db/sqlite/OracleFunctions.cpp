@@ -1,6 +1,6 @@
 #include "platform/db/sqlite/OracleFunctions.h"
 
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/oracle/OracleFormat.h"
 #include "platform/types/DateTime.h"
 #include "platform/types/Decimal.h"
 #include "platform/types/Errors.h"
@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSet>
 
 #include <algorithm>
 #include <bit>
@@ -23,6 +22,8 @@
 #include <vector>
 
 namespace tavro::db::sqlite {
+
+using namespace oracle;
 
 namespace {
 
@@ -1698,26 +1699,6 @@ void avgValue(sqlite3_context* ctx)
 }
 
 } // namespace
-
-bool isOracleFunction(QStringView name)
-{
-    // Oracle's own that the connection registers, and those SQLite's
-    // built-ins serve as they are.
-    static const QSet<QString> names = [] {
-        QSet<QString> set{QStringLiteral("COUNT"),      QStringLiteral("SUM"),         QStringLiteral("AVG"),
-                          QStringLiteral("MIN"),        QStringLiteral("MAX"),         QStringLiteral("ROW_NUMBER"),
-                          QStringLiteral("RANK"),       QStringLiteral("DENSE_RANK"),  QStringLiteral("LAG"),
-                          QStringLiteral("LEAD"),       QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
-                          QStringLiteral("NTILE"),      QStringLiteral("COALESCE"),    QStringLiteral("NULLIF")};
-        for (const FunctionSpec& spec : kFunctions) {
-            const QLatin1String own(spec.name);
-            if (!own.startsWith(QLatin1String("ora_")))
-                set.insert(QString(own).toUpper());
-        }
-        return set;
-    }();
-    return names.contains(name.toString());
-}
 
 void registerOracleFunctions(sqlite3* db, SessionState* state)
 {

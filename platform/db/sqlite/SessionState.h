@@ -1,31 +1,23 @@
 #pragma once
 
+#include "platform/db/oracle/OracleFormat.h"
 #include "platform/types/Decimal.h"
 
-#include <QChar>
 #include <QString>
 
 #include <unordered_map>
 
 namespace tavro::db::sqlite {
 
-// National-language settings of one embedded session: how the server reads
-// and writes dates and numbers given as text.
-struct NlsSettings {
-    QString dateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS"); // Oracle format model
-    QChar decimalSeparator = QLatin1Char('.');
-    QChar groupSeparator = QLatin1Char(',');
-};
-
 // What the SQL functions of one embedded connection need to know about the
 // session they serve. Owned by the connection; functions get a pointer to it.
 struct SessionState {
     QString user;                // as logged on; USER reports it upper-cased
     double clockOffsetDays = 0;  // added to the machine clock for SYSDATE (tests shift it)
-    NlsSettings nls;
+    oracle::NlsSettings nls;
     // The number characters the client announced at logon (its date format
     // is not used); the separators may be equal or null, as the client has them.
-    NlsSettings client;
+    oracle::NlsSettings client;
     // The decimals behind the doubles this statement's arithmetic rounded
     // (quotients, averages: more digits than a double keeps), by the
     // double's bits. A value that crosses a subquery or a function as a

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace tavro::db::sqlite {
+namespace tavro::db::oracle {
 
 enum class ColumnClass { Unknown, Number, Text, Date };
 
@@ -27,14 +27,14 @@ public:
 struct TranslatedStep {
     enum class Kind { Sql, Call, SetRole, Commit, Rollback, NoOp };
     Kind kind = Kind::Sql;
-    QString sql;               // Kind::Sql: SQLite text; parameters as ?N
+    QString sql;               // Kind::Sql: the target's text; parameters as its dialect writes them
     bool returnsRows = false;  // Kind::Sql: a query
     QString routine;           // Kind::Call: upper-cased dotted procedure name
-    QStringList arguments;     // Kind::Call: each argument as a SQLite expression (parameters as ?N)
+    QStringList arguments;     // Kind::Call: each argument as an expression of the target
     QString role;              // Kind::SetRole
     QString password;          // Kind::SetRole, as written (identifier or quoted)
     // Kind::Sql queries: the class of each result column the translator could
-    // tell (computed dates above all, which SQLite cannot report), by name.
+    // tell (computed dates above all, which an engine may not report), by name.
     std::vector<std::pair<QString, ColumnClass>> resultClasses;
     // Kind::Sql queries: the statement's ORDER BY, by result column, where
     // the dialect leaves it to the reader of the rows, and the text without
@@ -45,15 +45,11 @@ struct TranslatedStep {
 
 struct Translation {
     std::vector<TranslatedStep> steps; // one, except for anonymous blocks and CREATE OR REPLACE VIEW
-    QStringList parameters;            // distinct upper-cased parameter names; ?1 is parameters[0]
+    QStringList parameters;            // distinct upper-cased parameter names, in order of first appearance
 };
 
 // Written into the stored definition of a GLOBAL TEMPORARY table: every
 // connection gives itself a private copy of such a table when it opens.
 inline constexpr const char* kSessionPrivateMarker = "/* GLOBAL TEMPORARY */";
 
-// Translates one Oracle statement (or anonymous block) into SQLite. Throws
-// DatabaseError with the server's wording for anything it cannot accept.
-Translation translateOracle(QStringView oracleSql, const SchemaLookup& schema);
-
-} // namespace tavro::db::sqlite
+} // namespace tavro::db::oracle

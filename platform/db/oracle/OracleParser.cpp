@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/OracleParser.h"
+#include "platform/db/oracle/OracleParser.h"
 
 #include "platform/types/Errors.h"
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tavro::db::sqlite::oracle {
+namespace tavro::db::oracle {
 
 QString dottedName(const std::vector<Ident>& parts)
 {
@@ -1352,4 +1352,4 @@ QString Parser::writtenText(std::size_t from, std::size_t to) const
     return result;
 }
 
-} // namespace tavro::db::sqlite::oracle
+} // namespace tavro::db::oracle

@@ -1,4 +1,5 @@
-#include "platform/db/sqlite/OracleTranslator.h"
+#include "platform/db/oracle/OracleTranslator.h"
+#include "platform/db/sqlite/SqliteDialect.h"
 #include "tests/common/QtPrinters.h"
 
 #include "platform/types/Errors.h"
@@ -12,7 +13,8 @@
 
 #include <memory>
 
-using namespace tavro::db::sqlite;
+using namespace tavro::db::oracle;
+using tavro::db::sqlite::translateOracle;
 using tavro::db::DatabaseError;
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/db/sqlite/SessionState.h"
-
+#include <QChar>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -10,10 +9,18 @@
 #include <optional>
 #include <string>
 
-// Oracle's conversions between numbers, dates and text, as the embedded
-// engine's SQL functions need them. Every function is pure; failures are
-// reported through `error` with Oracle's own message text.
-namespace tavro::db::sqlite {
+// Oracle's conversions between numbers, dates and text, as an engine's SQL
+// functions and a server's dialect need them. Every function is pure;
+// failures are reported through `error` with Oracle's own message text.
+namespace tavro::db::oracle {
+
+// National-language settings of one session: how the server reads and
+// writes dates and numbers given as text.
+struct NlsSettings {
+    QString dateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS"); // Oracle format model
+    QChar decimalSeparator = QLatin1Char('.');
+    QChar groupSeparator = QLatin1Char(',');
+};
 
 namespace oraerr {
 inline constexpr const char* DivisorIsZero = "ORA-01476: divisor is equal to zero";
@@ -101,4 +108,22 @@ std::optional<double> addOracleDays(double days, double delta);
 double oracleDaysBetween(double later, double earlier);
 double monthsBetween(double later, double earlier);
 
-} // namespace tavro::db::sqlite
+// Oracle's implicit TO_CHAR of a number: integral values without decimals,
+// others trimmed of trailing zeros, the session's decimal separator and no
+// zero before it ("-.5").
+QString oracleNumberToText(double value, const NlsSettings& nls);
+
+// Oracle's implicit TO_NUMBER: blanks trimmed, sign, digits, one session
+// decimal separator, exponent. nullopt when the text is not a number.
+std::optional<double> oracleTextToNumber(QStringView text, const NlsSettings& nls);
+
+// Reads a text with an Oracle date format model ("DD/MM/YYYY HH24:MI:SS");
+// a text that stops before the time fields means midnight. Returns the day
+// count since 1899-12-30, nullopt when the text does not match.
+std::optional<double> oracleTextToDate(QStringView text, QStringView formatModel);
+
+// Writes a day count with an Oracle date format model; an empty text when
+// the model is not one.
+QString oracleDateToText(double days, QStringView formatModel);
+
+} // namespace tavro::db::oracle

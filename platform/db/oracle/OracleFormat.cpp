@@ -1,6 +1,5 @@
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/oracle/OracleFormat.h"
 
-#include "platform/db/sqlite/OracleFunctions.h"
 #include "platform/types/DateTime.h"
 
 #include <QTime>
@@ -12,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace tavro::db::sqlite {
+namespace tavro::db::oracle {
 
 namespace {
 
@@ -1412,4 +1411,4 @@ QString oracleDateToText(double days, QStringView formatModel)
     return formatOracleDate(days, formatModel, nullptr).value_or(QString());
 }
 
-} // namespace tavro::db::sqlite
+} // namespace tavro::db::oracle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/sqlite/OracleAst.h"
+#include "platform/db/oracle/OracleAst.h"
 #include "platform/types/SqlLexer.h"
 
 #include <QHash>
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace tavro::db::sqlite::oracle {
+namespace tavro::db::oracle {
 
 // Recursive-descent parser of one Oracle statement or anonymous block.
 // Throws DatabaseError with the server's wording on what it cannot read.
@@ -105,4 +105,4 @@ private:
 
 bool isOracleReservedWord(QStringView upperWord);
 
-} // namespace tavro::db::sqlite::oracle
+} // namespace tavro::db::oracle

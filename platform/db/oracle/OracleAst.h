@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavro::db::sqlite::oracle {
+namespace tavro::db::oracle {
 
 // One part of a name: upper-cased when written unquoted, exact when quoted.
 struct Ident {
@@ -226,4 +226,4 @@ struct Statement {
     std::vector<Statement> block;      // statements of BEGIN ... END
 };
 
-} // namespace tavro::db::sqlite::oracle
+} // namespace tavro::db::oracle
