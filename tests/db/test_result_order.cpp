@@ -1,7 +1,7 @@
-// A query's ORDER BY over its result columns is left to the reader of the
-// rows on the embedded engine: the rows must come out exactly as the
-// engine's own sorter gives them, ties in the order they were read, on both
-// roads a query reads by (row by row, and whole on a worker thread).
+// A query's ORDER BY over its result columns is left to the reader where the
+// rows are taken whole (a list read on a worker thread): they must come out
+// exactly as the engine's own sorter gives them, ties in the order they were
+// read, and as the same query read row by row, which the engine orders.
 
 #include "platform/db/LongWork.h"
 #include "tests/common/QtPrinters.h"
@@ -55,7 +55,9 @@ protected:
 
     bool leftToReader(const QString& statement)
     {
-        return !db.connection().translatedText(statement).contains(QLatin1String("ORDER BY"));
+        const QString unordered = db.connection().unorderedText(statement);
+        EXPECT_TRUE(db.connection().translatedText(statement).contains(QLatin1String("ORDER BY"))) << qPrintable(statement);
+        return !unordered.isEmpty() && !unordered.contains(QLatin1String("ORDER BY"));
     }
 
     TestDatabase db;

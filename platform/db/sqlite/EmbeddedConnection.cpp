@@ -411,12 +411,16 @@ private:
 struct PreparedStatement {
     Translation translation;
     std::vector<sqlite3_stmt*> statements;
+    // A query whose ORDER BY the reader may do: the text without it, for a
+    // cursor whose rows are taken whole.
+    sqlite3_stmt* unordered = nullptr;
     bool inUse = false;
 
     ~PreparedStatement()
     {
         for (sqlite3_stmt* s : statements)
             sqlite3_finalize(s);
+        sqlite3_finalize(unordered);
     }
 
     bool isQuery() const
@@ -447,8 +451,12 @@ public:
 
     ~EmbeddedCursor() override
     {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        for (sqlite3_stmt* stmt : {m_prepared->statements[0], m_prepared->unordered}) {
+            if (!stmt)
+                continue;
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
         m_prepared->inUse = false;
     }
 
@@ -457,89 +465,9 @@ public:
 
     bool next() override
     {
-        if (!ordered())
-            return step();
-        if (!m_buffered) {
-            m_buffer.reset(columnCount());
-            bufferRows(m_buffer, [] { return true; });
-            m_order = orderRows(m_buffer, rowOrder());
-            m_buffered = true;
-        }
-        if (m_position + 1 >= static_cast<qint64>(m_order.size())) {
-            m_position = static_cast<qint64>(m_order.size());
-            return false;
-        }
-        ++m_position;
-        return true;
-    }
-
-    CellType cellType(int index) const override
-    {
-        if (ordered())
-            return bufferedCell(index).type;
-        switch (sqlite3_column_type(m_stmt, index)) {
-        case SQLITE_INTEGER:
-            return CellType::Integer;
-        case SQLITE_FLOAT:
-            return CellType::Real;
-        case SQLITE_NULL:
-            return CellType::Null;
-        default:
-            return CellType::Text;
-        }
-    }
-    qint64 cellInteger(int index) const override
-    {
-        return ordered() ? bufferedCell(index).integer : sqlite3_column_int64(m_stmt, index);
-    }
-    double cellReal(int index) const override
-    {
-        return ordered() ? bufferedCell(index).real : sqlite3_column_double(m_stmt, index);
-    }
-    std::string_view cellText(int index) const override
-    {
-        if (ordered()) {
-            const RowStoreCell cell = bufferedCell(index);
-            return {cell.text, cell.length};
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
-    }
-
-    void readRow(RowStoreCell* cells, RowStore& store) const override
-    {
-        if (ordered()) {
-            BackendCursor::readRow(cells, store);
-            return;
-        }
-        readStatementRow(cells, store);
-    }
-
-    // Ordered rows go to the reader's store as they are read and are put in
-    // order there: one copy of them, not two.
-    bool takeRows(RowStore& rows, std::vector<int>& order, const std::function<bool()>& row) override
-    {
-        if (!ordered() || m_buffered)
-            return false;
-        bufferRows(rows, row);
-        order = orderRows(rows, rowOrder());
-        m_buffered = true;
-        m_position = static_cast<qint64>(m_order.size());
-        return true;
-    }
-
-private:
-    bool ordered() const { return !rowOrder().empty(); }
-    const std::vector<SortKey>& rowOrder() const { return m_prepared->translation.steps[0].rowOrder; }
-    RowStoreCell bufferedCell(int index) const
-    {
-        return m_buffer.at(m_order[static_cast<size_t>(m_position)], index);
-    }
-
-    bool step()
-    {
         if (m_done)
             return false;
+        m_started = true;
         m_connection.clearInterrupt();
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
@@ -552,17 +480,28 @@ private:
         throw DatabaseError(m_connection.errorMessage(rc, message));
     }
 
-    // Every row of the statement into `rows`; `row` answers false to stop.
-    void bufferRows(RowStore& rows, const std::function<bool()>& row)
+    CellType cellType(int index) const override
     {
-        while (step()) {
-            readStatementRow(rows.appendRow(), rows);
-            if (!row())
-                break;
+        switch (sqlite3_column_type(m_stmt, index)) {
+        case SQLITE_INTEGER:
+            return CellType::Integer;
+        case SQLITE_FLOAT:
+            return CellType::Real;
+        case SQLITE_NULL:
+            return CellType::Null;
+        default:
+            return CellType::Text;
         }
     }
+    qint64 cellInteger(int index) const override { return sqlite3_column_int64(m_stmt, index); }
+    double cellReal(int index) const override { return sqlite3_column_double(m_stmt, index); }
+    std::string_view cellText(int index) const override
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return {text ? text : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, index))};
+    }
 
-    void readStatementRow(RowStoreCell* cells, RowStore& store) const
+    void readRow(RowStoreCell* cells, RowStore& store) const override
     {
         const int columns = static_cast<int>(m_columns.size());
         for (int i = 0; i < columns; ++i) {
@@ -594,16 +533,31 @@ private:
         }
     }
 
+    // Rows taken whole are ordered by the reader where the statement lets
+    // it: the engine then runs the text without its ORDER BY. Rows read one
+    // at a time keep the engine's order, which stops early where an index
+    // gives it.
+    bool takeRows(RowStore& rows, std::vector<int>& order, const std::function<bool()>& row) override
+    {
+        if (!m_prepared->unordered || m_started)
+            return false;
+        m_stmt = m_prepared->unordered;
+        while (next()) {
+            readRow(rows.appendRow(), rows);
+            if (!row())
+                return true;
+        }
+        order = orderRows(rows, m_prepared->translation.steps[0].rowOrder);
+        return true;
+    }
+
+private:
     EmbeddedConnection& m_connection;
     std::shared_ptr<PreparedStatement> m_prepared;
     sqlite3_stmt* m_stmt;
     std::vector<ColumnInfo> m_columns;
     bool m_done = false;
-    // Rows the cursor orders itself, read whole on the first next().
-    bool m_buffered = false;
-    RowStore m_buffer;
-    std::vector<int> m_order;
-    qint64 m_position = -1;
+    bool m_started = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -809,7 +763,7 @@ std::shared_ptr<PreparedStatement> EmbeddedConnection::compile(const QString& sq
         const TranslatedStep& step = prepared->translation.steps[i];
         QString text;
         if (step.kind == TranslatedStep::Kind::Sql) {
-            text = step.rowOrder.empty() ? step.sql : step.unorderedSql;
+            text = step.sql;
         } else if (step.kind == TranslatedStep::Kind::Call && !step.arguments.isEmpty()) {
             text = QLatin1String("SELECT ") + step.arguments.join(QLatin1String(", "));
         }
@@ -825,6 +779,13 @@ std::shared_ptr<PreparedStatement> EmbeddedConnection::compile(const QString& sq
         if (rc != SQLITE_OK)
             throwLastError(rc);
         prepared->statements[i] = stmt;
+        if (!step.rowOrder.empty()) {
+            const QByteArray unordered = step.unorderedSql.toUtf8();
+            const int unorderedRc = sqlite3_prepare_v3(m_db, unordered.constData(), static_cast<int>(unordered.size()),
+                                                       SQLITE_PREPARE_PERSISTENT, &prepared->unordered, nullptr);
+            if (unorderedRc != SQLITE_OK)
+                throwLastError(unorderedRc);
+        }
     }
     return prepared;
 }
@@ -895,9 +856,13 @@ std::unique_ptr<BackendCursor> EmbeddedConnection::openCursor(const QString& sql
     std::shared_ptr<PreparedStatement> prepared = prepare(sql, params);
     if (!prepared->isQuery())
         throw DatabaseError(QStringLiteral("Error creating cursor handle"));
-    sqlite3_reset(prepared->statements[0]);
-    sqlite3_clear_bindings(prepared->statements[0]);
-    bindStep(prepared->statements[0], prepared->translation.parameters, params);
+    for (sqlite3_stmt* stmt : {prepared->statements[0], prepared->unordered}) {
+        if (!stmt)
+            continue;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        bindStep(stmt, prepared->translation.parameters, params);
+    }
     prepared->inUse = true;
     return std::make_unique<EmbeddedCursor>(*this, std::move(prepared));
 }
@@ -1099,10 +1064,13 @@ bool EmbeddedConnection::returnsRows(const QString& sql)
 QString EmbeddedConnection::translatedText(const QString& sql, const ParamValues& params)
 {
     const auto prepared = prepare(sql, params);
-    if (prepared->translation.steps.empty())
-        return QString();
-    const TranslatedStep& step = prepared->translation.steps[0];
-    return step.rowOrder.empty() ? step.sql : step.unorderedSql;
+    return prepared->translation.steps.empty() ? QString() : prepared->translation.steps[0].sql;
+}
+
+QString EmbeddedConnection::unorderedText(const QString& sql, const ParamValues& params)
+{
+    const std::shared_ptr<PreparedStatement> prepared = prepare(sql, params);
+    return prepared->translation.steps.empty() ? QString() : prepared->translation.steps[0].unorderedSql;
 }
 
 bool EmbeddedConnection::inTransaction() const

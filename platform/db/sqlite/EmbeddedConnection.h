@@ -53,6 +53,9 @@ public:
     bool returnsRows(const QString& sql);
     // The SQLite text of a single-statement query, as it runs.
     QString translatedText(const QString& sql, const ParamValues& params = {});
+    // The text that runs instead where the query's rows are taken whole and
+    // ordered by their reader; empty where the engine orders them.
+    QString unorderedText(const QString& sql, const ParamValues& params = {});
 
     // Session settings (server side).
     SessionState& state() { return m_state; }
