@@ -50,11 +50,11 @@ public:
     // Copies every cell of the current row into `cells`, text into `store`:
     // one call per row on the path that reads large results.
     virtual void readRow(RowStoreCell* cells, RowStore& store) const;
-    // A cursor that reads every row before its first (to put them in order
-    // itself) hands them over whole on the path that reads large results:
-    // appended to `rows`, with the order to read them in. `row` is told of
-    // each row read and answers false to stop. False, touching nothing,
-    // where rows come one at a time through next().
+    // On the path that reads large results whole: a cursor whose statement
+    // lets the reader order its rows runs it unordered, appends every row to
+    // `rows` and gives the order to read them in. `row` is told of each row
+    // read and answers false to stop. False, touching nothing, where the
+    // rows come one at a time through next().
     virtual bool takeRows(RowStore& rows, std::vector<int>& order, const std::function<bool()>& row);
 };
 
