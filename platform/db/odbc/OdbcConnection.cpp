@@ -121,6 +121,8 @@ void OdbcConnection::clearSchemaCache()
 
 OdbcConnection::~OdbcConnection()
 {
+    if (m_postgres)
+        m_postgres->finish();
     m_cache.clear();
     m_cacheOrder.clear();
     SQLDisconnect(m_dbc);

@@ -55,6 +55,16 @@ void PostgresSession::start()
         executeNative(function, {});
 }
 
+void PostgresSession::finish()
+{
+    try {
+        executeNative(QStringLiteral("DISCARD TEMP"), {});
+    } catch (...) {
+        // A session the server already ended has nothing left to drop; a
+        // logoff goes on whatever this says.
+    }
+}
+
 bool PostgresSession::makeSessionTables()
 {
     std::unique_ptr<BackendCursor> cursor = openNativeCursor(

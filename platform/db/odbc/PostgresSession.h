@@ -30,6 +30,10 @@ public:
 
     // The session's settings, once after the logon.
     void start();
+    // Before the logoff: drops the session's temporary functions and tables
+    // now. The server would drop them only some time after the logoff, and a
+    // role dropped right after its last session must not find them.
+    void finish();
     // Gives the session its own copy of each session-private table it does
     // not have yet; true when it made one (statements prepared before name
     // the stored table).
