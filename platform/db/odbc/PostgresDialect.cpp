@@ -1,10 +1,11 @@
 #include "platform/db/odbc/PostgresDialect.h"
 
+#include "platform/db/oracle/OracleFormat.h"
+
 #include "platform/types/SqlText.h"
 
 #include <QRegularExpression>
 
-#include <algorithm>
 
 namespace tavro::db::odbc {
 
@@ -53,45 +54,16 @@ QString literalText(const QString& sql)
 // of dates (a number's, whose FM means the same on both).
 QString fillModeForPostgres(const QString& model)
 {
-    static const QStringList keywords = {
-        QStringLiteral("SYYYY"), QStringLiteral("SCC"), QStringLiteral("SSSSS"), QStringLiteral("SS"),
-        QStringLiteral("YYYY"), QStringLiteral("YYY"), QStringLiteral("YY"), QStringLiteral("Y"),
-        QStringLiteral("RRRR"), QStringLiteral("RR"), QStringLiteral("RM"), QStringLiteral("IYYY"),
-        QStringLiteral("IW"), QStringLiteral("CC"), QStringLiteral("Q"), QStringLiteral("MONTH"),
-        QStringLiteral("MON"), QStringLiteral("MM"), QStringLiteral("MI"), QStringLiteral("WW"),
-        QStringLiteral("W"), QStringLiteral("DDD"), QStringLiteral("DD"), QStringLiteral("DAY"),
-        QStringLiteral("DY"), QStringLiteral("D"), QStringLiteral("J"), QStringLiteral("HH24"),
-        QStringLiteral("HH12"), QStringLiteral("HH"), QStringLiteral("A.M."), QStringLiteral("P.M."),
-        QStringLiteral("AM"), QStringLiteral("PM"), QStringLiteral("FM"), QStringLiteral("FX")};
+    const auto pieces = oracle::dateFormatPieces(model);
+    if (!pieces)
+        return QString();
     QString out;
     bool fill = false;
-    qsizetype i = 0;
-    while (i < model.size()) {
-        const QChar c = model[i];
-        if (c == u'"') {
-            const qsizetype close = model.indexOf(u'"', i + 1);
-            if (close < 0)
-                return QString();
-            out += model.mid(i, close - i + 1);
-            i = close + 1;
-            continue;
-        }
-        if (!c.isLetterOrNumber()) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const auto k = std::find_if(keywords.begin(), keywords.end(), [&](const QString& word) {
-            return QStringView(model).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
-        });
-        if (k == keywords.end())
-            return QString();
-        const QString written = model.mid(i, k->size());
-        i += k->size();
-        if (*k == u"FM")
+    for (const oracle::DateFormatPiece& piece : *pieces) {
+        if (piece.fillMode)
             fill = !fill;
         else
-            out += (fill ? QStringLiteral("FM") : QString()) + written;
+            out += (fill && piece.element ? QStringLiteral("FM") : QString()) + piece.written;
     }
     return out;
 }

@@ -651,6 +651,7 @@ struct DateToken {
     QString literal;
     LetterCase letterCase = LetterCase::Upper;
     bool quoted = false; // "text" of the model: must match as written
+    QString written;     // as the model spells it, quotes included
 };
 
 struct Keyword {
@@ -698,10 +699,12 @@ std::optional<std::vector<DateToken>> tokenizeDateFormat(QStringView format)
 {
     std::vector<DateToken> tokens;
     auto addLiteral = [&](QStringView text) {
-        if (!tokens.empty() && tokens.back().element == DateElement::Literal && !tokens.back().quoted)
+        if (!tokens.empty() && tokens.back().element == DateElement::Literal && !tokens.back().quoted) {
             tokens.back().literal += text;
-        else
-            tokens.push_back({DateElement::Literal, text.toString(), LetterCase::Upper, false});
+            tokens.back().written += text;
+        } else {
+            tokens.push_back({DateElement::Literal, text.toString(), LetterCase::Upper, false, text.toString()});
+        }
     };
     qsizetype i = 0;
     const qsizetype n = format.size();
@@ -711,7 +714,8 @@ std::optional<std::vector<DateToken>> tokenizeDateFormat(QStringView format)
             const qsizetype close = format.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0)
                 return std::nullopt;
-            tokens.push_back({DateElement::Literal, format.mid(i + 1, close - i - 1).toString(), LetterCase::Upper, true});
+            tokens.push_back({DateElement::Literal, format.mid(i + 1, close - i - 1).toString(), LetterCase::Upper, true,
+                              format.mid(i, close - i + 1).toString()});
             i = close + 1;
             continue;
         }
@@ -724,7 +728,8 @@ std::optional<std::vector<DateToken>> tokenizeDateFormat(QStringView format)
         for (const Keyword& k : kKeywords) {
             const QStringView word(k.text);
             if (format.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
-                tokens.push_back({k.element, QString(), letterCaseOf(format.mid(i, word.size())), false});
+                tokens.push_back({k.element, QString(), letterCaseOf(format.mid(i, word.size())), false,
+                                  format.mid(i, word.size()).toString()});
                 i += word.size();
                 matched = true;
                 break;
@@ -774,6 +779,18 @@ int isoYear(QDate date)
 bool isOracleDateFormat(QStringView format)
 {
     return tokenizeDateFormat(format).has_value();
+}
+
+std::optional<std::vector<DateFormatPiece>> dateFormatPieces(QStringView format)
+{
+    const auto tokens = tokenizeDateFormat(format);
+    if (!tokens)
+        return std::nullopt;
+    std::vector<DateFormatPiece> pieces;
+    pieces.reserve(tokens->size());
+    for (const DateToken& t : *tokens)
+        pieces.push_back({t.written, t.element != DateElement::Literal, t.element == DateElement::FillMode});
+    return pieces;
 }
 
 std::optional<QString> formatOracleDate(double days, QStringView format, QString* error)

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Oracle's conversions between numbers, dates and text, as an engine's SQL
 // functions and a server's dialect need them. Every function is pure;
@@ -89,6 +90,15 @@ std::optional<double> parseOracleNumber(QStringView text, QStringView format,
 // Date format models (TO_CHAR / TO_DATE). `today` supplies the year and
 // month a text leaves out.
 bool isOracleDateFormat(QStringView format);
+// A date format model in its pieces as written: each element (FM and FX
+// included) and the text between them, quoted text with its quotes; none
+// where the model is not one of dates.
+struct DateFormatPiece {
+    QString written;
+    bool element = false;
+    bool fillMode = false; // FM
+};
+std::optional<std::vector<DateFormatPiece>> dateFormatPieces(QStringView format);
 std::optional<QString> formatOracleDate(double days, QStringView format, QString* error);
 std::optional<double> parseOracleDate(QStringView text, QStringView format, QDate today,
                                       QString* error);
