@@ -1396,23 +1396,35 @@ void fnToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // ------------------------------------------------------- date functions
 
+// A date and a number as the first two arguments; false, with the result
+// given (an error, or null for a null argument), where nothing is left to
+// compute.
+bool readDateAndNumber(sqlite3_context* ctx, sqlite3_value** argv, double& days, Number& number)
+{
+    std::optional<double> date;
+    if (!readDate(ctx, argv[0], date) || !readNumber(ctx, argv[1], number))
+        return false;
+    if (!date || number.isNull()) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    days = *date;
+    return true;
+}
+
 void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    std::optional<double> days;
+    double days = 0;
     Number months;
-    if (!readDate(ctx, argv[0], days) || !readNumber(ctx, argv[1], months))
+    if (!readDateAndNumber(ctx, argv, days, months))
         return;
-    if (!days || months.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     // Beyond ten thousand years no month count can land on a date.
     const qint64 count = wholeNumber(months);
-    if (!isOracleDate(*days) || count > 120000 || count < -120000) {
+    if (!isOracleDate(days) || count > 120000 || count < -120000) {
         resultError(ctx, oraerr::YearRange);
         return;
     }
-    const double result = addOracleMonths(*days, count);
+    const double result = addOracleMonths(days, count);
     if (!isOracleDate(result)) {
         resultError(ctx, oraerr::YearRange);
         return;
@@ -1445,15 +1457,11 @@ void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv)
 // date + days (days negative for date - days), and date - date.
 void oraDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    std::optional<double> days;
+    double days = 0;
     Number delta;
-    if (!readDate(ctx, argv[0], days) || !readNumber(ctx, argv[1], delta))
+    if (!readDateAndNumber(ctx, argv, days, delta))
         return;
-    if (!days || delta.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const std::optional<double> sum = addOracleDays(*days, delta.value());
+    const std::optional<double> sum = addOracleDays(days, delta.value());
     if (!sum)
         resultError(ctx, oraerr::YearRange);
     else
