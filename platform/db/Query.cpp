@@ -156,7 +156,7 @@ void Query::open()
     db.session()->checkAvailable();
     const QString text = m_sql.text();
     const ParamValues params = boundParams();
-    if (!m_progressSubject.isEmpty() && !m_uniDirectional && hasLongWorkWaiter()) {
+    if (!m_progressSubject.isEmpty() && !m_uniDirectional) {
         openInBackground(db, text, params);
         return;
     }

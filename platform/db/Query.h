@@ -51,8 +51,9 @@ public:
     void setFieldKind(const QString& fieldName, FieldKind kind);
 
     // Names the query where its long opens are shown ("Produção"). A query
-    // with a subject opens as long work (see LongWork): off the calling
-    // thread once a waiter is installed, reading the whole result there.
+    // with a subject opens as long work (see LongWork) and reads its whole
+    // result at once: off the calling thread once a waiter is installed, on
+    // it otherwise (tools without windows read every row anyway).
     void setProgressSubject(const QString& subject) { m_progressSubject = subject; }
     const QString& progressSubject() const { return m_progressSubject; }
 

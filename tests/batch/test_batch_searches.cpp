@@ -46,8 +46,9 @@ int traceEveryConnection(sqlite3* connection, const char**, const void*)
     return SQLITE_OK;
 }
 
-// The SQLite text of a list's statement, sent as a query sends it.
-QString translated(EmbeddedConnection& engine, const QStringList& statement)
+// The SQLite texts of a list's statement, as a query sends it: the list is
+// read whole, so without its ORDER BY where the reader sorts, else as written.
+QStringList translated(EmbeddedConnection& engine, const QStringList& statement)
 {
     db::SqlLines lines;
     lines.setLines(statement);
@@ -59,7 +60,11 @@ QString translated(EmbeddedConnection& engine, const QStringList& statement)
                                 {"ID_LINHA_PRODUCAO", db::Variant(0)},
                                 {"CODIGO_FAMILIA", db::Variant(0)},
                                 {"FORMATO", db::Variant(QStringLiteral("S"))}};
-    return engine.translatedText(lines.text(), binds);
+    QStringList texts{engine.translatedText(lines.text(), binds)};
+    const QString unordered = engine.unorderedText(lines.text(), binds);
+    if (!unordered.isEmpty())
+        texts << unordered;
+    return texts;
 }
 
 class BatchSearchesTest : public ::testing::Test {
@@ -137,13 +142,18 @@ TEST_F(BatchSearchesTest, OnlyTheFinalSearchOpensTheTabsList)
         o.path = path;
         o.user = QStringLiteral("DEMO");
         auto engine = EmbeddedConnection::open(o);
-        const QMap<QString, batch::BatchTab> lists{
-            {translated(*engine, sql::Q_EntradaAgrupado()), batch::BatchTab::Entrada},
-            {translated(*engine, sql::Q_EntradaAnalitico()), batch::BatchTab::Entrada},
-            {translated(*engine, sql::Q_Producao()), batch::BatchTab::Producao},
-            {translated(*engine, sql::Q_Reprocesso()), batch::BatchTab::Reprocesso},
-            {translated(*engine, sql::qryReimpressao()), batch::BatchTab::Reimpressao},
+        QMap<QString, batch::BatchTab> lists;
+        const std::pair<QStringList, batch::BatchTab> statementsOfTabs[] = {
+            {sql::Q_EntradaAgrupado(), batch::BatchTab::Entrada},
+            {sql::Q_EntradaAnalitico(), batch::BatchTab::Entrada},
+            {sql::Q_Producao(), batch::BatchTab::Producao},
+            {sql::Q_Reprocesso(), batch::BatchTab::Reprocesso},
+            {sql::qryReimpressao(), batch::BatchTab::Reimpressao},
         };
+        for (const auto& [statement, tab] : statementsOfTabs) {
+            for (const QString& text : translated(*engine, statement))
+                lists.insert(text, tab);
+        }
         // Openings per tab, as "tab xN".
         QMap<QString, int> openings;
         for (const QString& text : statements) {
