@@ -268,6 +268,7 @@ private:
     QString tableRefText(const TableRef& ref, const ScopeItem& item, const Scope* outer);
     QString outerJoinFrom(const Select& select, const Scope& scope, const Scope* outer, QStringList& where);
     QString orderItems(const std::vector<OrderItem>& items, const Scope& scope, bool nullOrdering);
+    void checkOrderPositions(const Query& q) const;
 
     // Expressions.
     QString expr(const Expr& e, const Scope& scope);
@@ -658,6 +659,7 @@ QString Translator::query(const Query& q, const Scope* outer, bool withOrder)
         out = QStringLiteral("WITH ") + tables.join(QStringLiteral(", ")) + u' ';
     }
 
+    checkOrderPositions(q);
     const Scope resultScope{{}, outer};
     if (q.terms.size() == 1 && q.terms.front().select) {
         out += select(*q.terms.front().select, outer, q.orderBy.empty() || !withOrder ? nullptr : &q.orderBy);
@@ -678,6 +680,29 @@ QString Translator::query(const Query& q, const Scope* outer, bool withOrder)
     m_commonTables.resize(commonTableMark);
     m_markersAllowed = markersAllowed;
     return out;
+}
+
+// A number in a query's ORDER BY names a result column by its position; one
+// that names none is Oracle's error, not the engine's internal one. A select
+// list with * has a width only the engine knows.
+void Translator::checkOrderPositions(const Query& q) const
+{
+    const Select* first = q.terms.empty() ? nullptr : q.terms.front().select.get();
+    if (q.orderBy.empty() || !first)
+        return;
+    for (const SelectItem& item : first->items) {
+        if (item.expr->kind == ExprKind::Star)
+            return;
+    }
+    const auto count = static_cast<qlonglong>(first->items.size());
+    for (const OrderItem& o : q.orderBy) {
+        if (o.expr->kind != ExprKind::Number)
+            continue;
+        bool whole = false;
+        const qlonglong position = o.expr->op.toLongLong(&whole);
+        if (whole && (position < 1 || position > count))
+            fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+    }
 }
 
 // A query's ORDER BY as keys over its result columns, where each item is a

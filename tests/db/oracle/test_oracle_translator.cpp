@@ -302,6 +302,15 @@ TEST(OracleTranslator, OrderByGetsOracleNullOrdering)
         {"select a from t minus select c from u", R"~(SELECT A AS "A" FROM T EXCEPT SELECT C AS "C" FROM U)~"},
         {"(select a from t) union (select c from u)",
          R"~(SELECT * FROM (SELECT A AS "A" FROM T) UNION SELECT * FROM (SELECT C AS "C" FROM U))~"},
+        {"select a, b from t order by 2 desc", R"~(SELECT A AS "A", B AS "B" FROM T ORDER BY 2 DESC NULLS FIRST)~"},
+    });
+    const char* outOfRange = "ORA-01785: ORDER BY item must be the number of a SELECT-list expression";
+    expectErrors({
+        {"select a, b from t order by 3", outOfRange},
+        {"select a from t order by 0", outOfRange},
+        {"select a from t order by a, 2", outOfRange},
+        {"select a from t union all select c from u order by 2", outOfRange},
+        {"select v.a from (select a from t order by 2) v", outOfRange},
     });
 }
 
