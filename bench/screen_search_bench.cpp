@@ -3,9 +3,11 @@
 // companies, the whole year, both formats), beside the same statement with
 // the same values executed directly on the engine (every row and cell read)
 // and the tab's reference scan: the same joins and filters over the same
-// rows, summing one column and grouping nothing.
+// rows, summing one column and grouping nothing. The entry tab runs twice:
+// grouped ("entrada") and with one row per weighing ("pesagens", its
+// reference returning each weighing with its joins' columns).
 //
-//   bench_screen_search [--plant FILE] [--runs N] [--per-weighing]
+//   bench_screen_search [--plant FILE] [--runs N]
 //
 // "search" is the press of "&Localizar" until the screen is idle again (the
 // list opened, positioned, the grids regrouped and painted); "to end" is what
@@ -108,6 +110,7 @@ struct Line {
     const char* name;
     BatchTab tab;
     QString (*reference)();
+    bool perWeighing = false;
 };
 
 // The tab's reference scan with the values its list was opened with.
@@ -123,7 +126,7 @@ Direct referenceOf(const Line& line, const Direct& list)
 int main(int argc, char* argv[])
 {
     if (tavro::bench::printedUsage(argc, argv,
-                                   "usage: bench_screen_search [--plant FILE] [--runs N] [--per-weighing]\n  each list of the screen over the plant's whole period against its reference scan (processor time, median of N runs)"))
+                                   "usage: bench_screen_search [--plant FILE] [--runs N]\n  each list of the screen (the entry tab also per weighing) over the plant's whole period against its reference scan (processor time, median of N runs)"))
         return 0;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -132,7 +135,6 @@ int main(int argc, char* argv[])
     tavro::plantdb::registerEmbeddedPlant();
     QString path = bench::defaultBusyPlantPath();
     int runs = 3;
-    bool perWeighing = false;
     QStringList args = app.arguments().mid(1);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -140,8 +142,6 @@ int main(int argc, char* argv[])
             path = args.takeFirst();
         else if (option == u"--runs" && !args.isEmpty())
             runs = qMax(1, args.takeFirst().toInt());
-        else if (option == u"--per-weighing")
-            perWeighing = true;
     }
 
     plantdb::PlantOptions plant;
@@ -161,31 +161,31 @@ int main(int argc, char* argv[])
         TF_ConsultaEntradaProducaoDesossa& screen = session.screen();
         auto& engine = *session.database().session()->backendAs<db::sqlite::EmbeddedConnection>();
 
-        std::printf("%s to %s, all companies%s; screen shown in %.2f s; processor time, median of %d runs\n",
+        std::printf("%s to %s, all companies; screen shown in %.2f s; processor time, median of %d runs\n",
                     qPrintable(period.first.toString(QStringLiteral("dd/MM/yyyy"))),
                     qPrintable(period.last.toString(QStringLiteral("dd/MM/yyyy"))),
-                    perWeighing ? ", entry per weighing" : "", shown, runs);
+                    shown, runs);
         std::printf("  %-12s %3s %9s %11s %11s %11s %11s %7s\n", "tab", "fmt", "rows", "search (s)", "to end (s)",
                     "engine (s)", "scan (s)", "ratio");
 
         const Line lines[] = {
-            // One row per weighing: the reference returns each weighing too.
-            {"entrada", BatchTab::Entrada, perWeighing ? &bench::referenceEntradaPesagens : &bench::referenceEntrada},
+            {"entrada", BatchTab::Entrada, &bench::referenceEntrada},
+            {"pesagens", BatchTab::Entrada, &bench::referenceEntradaPesagens, true},
             {"producao", BatchTab::Producao, &bench::referenceProducao},
             {"reprocesso", BatchTab::Reprocesso, &bench::referenceReprocesso},
             {"reimpressao", BatchTab::Reimpressao, &bench::referenceReimpressao},
         };
         for (const QChar format : {QLatin1Char('S'), QLatin1Char('A')}) {
-            batch::BatchOptions filters;
-            filters.company = 0;
-            filters.from = period.first.toString(QStringLiteral("dd/MM/yyyy"));
-            filters.to = period.last.toString(QStringLiteral("dd/MM/yyyy"));
-            filters.format = format;
-            filters.perWeighing = perWeighing;
-            batch::drive::setFilters(screen, filters, login.company);
-            if (session.failed())
-                throw db::Error(QStringLiteral("the screen refused the filters"));
             for (const Line& line : lines) {
+                batch::BatchOptions filters;
+                filters.company = 0;
+                filters.from = period.first.toString(QStringLiteral("dd/MM/yyyy"));
+                filters.to = period.last.toString(QStringLiteral("dd/MM/yyyy"));
+                filters.format = format;
+                filters.perWeighing = line.perWeighing;
+                batch::drive::setFilters(screen, filters, login.company);
+                if (session.failed())
+                    throw db::Error(QStringLiteral("the screen refused the filters"));
                 batch::drive::selectTab(screen, line.tab); // a change searches: translation and preparation, not timed
                 batch::drive::search(screen);
                 db::Query& list = *screen.resultQuery(static_cast<int>(line.tab));
