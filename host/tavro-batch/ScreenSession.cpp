@@ -223,11 +223,15 @@ void setFilters(Screen& screen, const BatchOptions& options, int sessionCompany)
 
     screen.cxRadioGroup1->button(options.format == u'A' ? 0 : 1)->click();
     settle();
-    if (options.perWeighing && !screen.cbEntradaAnaliticaPeso->isChecked()) {
-        if (!screen.cbEntradaAnaliticaPeso->isEnabled())
+    // Either way: a screen driven again (the benchmarks) may have it ticked.
+    QCheckBox* perWeighing = screen.cbEntradaAnaliticaPeso;
+    if (options.perWeighing != perWeighing->isChecked()) {
+        if (options.perWeighing && !perWeighing->isEnabled())
             throw db::Error(QStringLiteral("\"Detalhar Peso à Peso\" não está disponível neste formato."));
-        screen.cbEntradaAnaliticaPeso->click();
-        settle();
+        if (perWeighing->isEnabled()) {
+            perWeighing->click();
+            settle();
+        }
     }
 }
 
