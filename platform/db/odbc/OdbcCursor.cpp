@@ -196,9 +196,11 @@ namespace {
 
 class OdbcCursor : public BackendCursor {
 public:
-    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks)
+    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks,
+               std::shared_ptr<RunningStatement> running)
         : m_statement(std::move(statement))
         , m_stmt(m_statement->stmt)
+        , m_running(std::move(running))
     {
         SQLSMALLINT count = 0;
         check(SQLNumResultCols(m_stmt, &count), SQL_HANDLE_STMT, m_stmt, "SQLNumResultCols");
@@ -257,7 +259,16 @@ public:
         }
         if (m_done)
             return false;
-        const SQLRETURN rc = SQLFetch(m_stmt);
+        SQLRETURN rc = SQL_SUCCESS;
+        {
+            // A block may come from the server's cursor only now.
+            RunningStatement::Scope running(*m_running, m_stmt, RunningStatement::Work::Fetch);
+            rc = SQLFetch(m_stmt);
+        }
+        if (m_running->takeCancel() && SQL_SUCCEEDED(rc)) {
+            m_done = true;
+            throw DatabaseError(QStringLiteral("ORA-01013: canceling statement due to user request"));
+        }
         if (rc == SQL_NO_DATA) {
             m_done = true;
             return false;
@@ -463,6 +474,7 @@ private:
 
     std::shared_ptr<OdbcStatement> m_statement;
     SQLHSTMT m_stmt;
+    std::shared_ptr<RunningStatement> m_running;
     std::vector<ColumnInfo> m_columns;
     std::vector<Column> m_fetch;
     std::vector<RowStoreCell> m_cells;
@@ -476,9 +488,9 @@ private:
 } // namespace
 
 std::unique_ptr<BackendCursor> openOdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect,
-                                              bool getDataInBlocks)
+                                              bool getDataInBlocks, std::shared_ptr<RunningStatement> running)
 {
-    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks);
+    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks, std::move(running));
 }
 
 } // namespace tavro::db::odbc
