@@ -1,6 +1,9 @@
 #include "platform/db/odbc/OdbcColumnBinding.h"
 
+#include "platform/db/odbc/OdbcStatementText.h"
+
 #include <algorithm>
+#include <bit>
 
 namespace tavro::db::odbc {
 
@@ -8,6 +11,7 @@ namespace {
 
 // Rows fetched per call, and the bytes a block may take at most.
 constexpr SQLULEN kBlockRows = 512;
+static_assert(kStreamRows % kBlockRows == 0);
 constexpr std::size_t kBlockBytes = 4 * 1024 * 1024;
 // Text columns declared up to this many characters are fetched in blocks;
 // longer ones (and those of unknown size) are long texts.
@@ -83,7 +87,10 @@ SQLULEN rowsPerBlock(std::size_t rowBytes, bool anyUnbound)
 {
     if (anyUnbound)
         return 1;
-    return std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kBlockRows);
+    // A power of two: a whole number of blocks fills the driver's cache of
+    // rows (kStreamRows), so that no block needs a fetch of its own from
+    // the server for its last rows.
+    return std::bit_floor(std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kBlockRows));
 }
 
 } // namespace tavro::db::odbc

@@ -31,8 +31,8 @@ ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead);
 bool readsValuesInBlocks(SQLHDBC dbc);
 
 // Rows per fetch for rows of `rowBytes` bound bytes: one where a column is
-// left unbound (SQLGetData wants one row per fetch), else as many as the
-// block's byte budget allows.
+// left unbound (SQLGetData wants one row per fetch), else the largest power
+// of two the block's byte budget allows.
 SQLULEN rowsPerBlock(std::size_t rowBytes, bool anyUnbound);
 
 } // namespace tavro::db::odbc

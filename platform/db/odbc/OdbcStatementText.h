@@ -39,7 +39,7 @@ QString connectionStringWithLogin(QStringView connection, const QString& user, c
 // form). A string naming another driver is left as it is; a data source
 // gets them too, which drivers that do not know them ignore.
 QString connectionStringWithCursorMode(QStringView connection);
-inline constexpr int kStreamRows = 10000;
+inline constexpr int kStreamRows = 10240; // 20 blocks of the cursor's largest (512 rows)
 
 // Writes over a text that held a password, then empties it.
 void wipe(QString& text);
