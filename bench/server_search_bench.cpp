@@ -326,6 +326,7 @@ public:
         if (!SQL_SUCCEEDED(rc))
             throw db::Error(QStringLiteral("the driver alone did not log on"));
         m_longTextHead = db::odbc::readsValuesInBlocks(m_dbc);
+        m_utf8Text = db::odbc::convertsTextToCharacterSet(m_dbc) && db::odbc::characterSetIsUtf8();
     }
     ~DriverAlone()
     {
@@ -366,7 +367,7 @@ public:
             SQLULEN size = 0;
             SQLWCHAR name[128];
             SQLDescribeColW(stmt, i, name, 128, &nameLength, &type, &size, &scale, &nullable);
-            bindings.push_back(db::odbc::columnBinding(db::odbc::fetchOfSqlType(type, size), size, m_longTextHead));
+            bindings.push_back(db::odbc::columnBinding(db::odbc::fetchOfSqlType(type, size), size, m_longTextHead, m_utf8Text));
             rowBytes += size_t(bindings.back().width) + sizeof(SQLLEN);
             anyUnbound = anyUnbound || bindings.back().width == 0;
         }
@@ -398,6 +399,7 @@ private:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_longTextHead = false;
+    bool m_utf8Text = false;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <chrono>
 #include <thread>
 
@@ -491,6 +492,54 @@ TEST_F(ServerTest, StatementsBesideAnOpenCursorCommitAndFailOnTheirOwn)
                                          {{QStringLiteral("P"), Variant(pid)}});
     ASSERT_TRUE(state->next());
     EXPECT_EQ(QString::fromUtf8(state->cellText(0).data(), qsizetype(state->cellText(0).size())), u"idle");
+}
+
+// Texts arrive exactly in any character set of the program: as the
+// driver's UTF-8 where it is UTF-8, as UTF-16 otherwise. Characters beyond
+// the basic plane fill a short column to its declared length; a long text
+// is read whole past its bound head; the empty text is NULL.
+TEST_F(ServerTest, TextsArriveExactlyInAnyCharacterSetOfTheProgram)
+{
+    native(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" integer, \"CURTO\" varchar(5), \"LONGO\" text)").arg(table()));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString longText = QStringLiteral("ç") + emoji.repeated(299);
+    struct Row {
+        QString curto;
+        QString longo;
+    };
+    const Row rows[] = {{emoji.repeated(5), QStringLiteral("Período à vista")},
+                        {QStringLiteral("ação"), longText},
+                        {QString(), QStringLiteral("x€")},
+                        {QStringLiteral(""), QStringLiteral("ASCII")}};
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        native(QStringLiteral("INSERT INTO \"%1\" VALUES (:I, :C, :L)").arg(table()),
+               {{QStringLiteral("I"), Variant(i)},
+                {QStringLiteral("C"), r.curto.isNull() ? Variant() : Variant(r.curto)},
+                {QStringLiteral("L"), Variant(r.longo)}});
+    }
+    // Written as a literal: the empty text bound would go as NULL.
+    native(QStringLiteral("UPDATE \"%1\" SET \"CURTO\" = '' WHERE \"ID\" = 3").arg(table()));
+    const std::string before = setlocale(LC_CTYPE, nullptr);
+    for (const char* characterSet : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(characterSet);
+        ASSERT_NE(setlocale(LC_CTYPE, characterSet), nullptr);
+        auto cursor = backend().openCursor(QStringLiteral("SELECT ID, CURTO, LONGO FROM %1 ORDER BY ID").arg(table()), {});
+        auto text = [&](int column) {
+            const std::string_view t = cursor->cellText(column);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        for (const Row& r : rows) {
+            ASSERT_TRUE(cursor->next());
+            if (r.curto.isEmpty())
+                EXPECT_EQ(cursor->cellType(1), tavro::db::BackendCursor::CellType::Null) << cursor->cellInteger(0);
+            else
+                EXPECT_EQ(text(1), r.curto);
+            EXPECT_EQ(text(2), r.longo);
+        }
+        EXPECT_FALSE(cursor->next());
+    }
+    setlocale(LC_CTYPE, before.c_str());
 }
 
 // A failure or a cancel that comes with a later block of rows arrives as

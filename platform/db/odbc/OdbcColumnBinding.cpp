@@ -2,8 +2,13 @@
 
 #include "platform/db/odbc/OdbcStatementText.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <bit>
+#include <cstring>
+
+#include <langinfo.h>
 
 namespace tavro::db::odbc {
 
@@ -23,10 +28,11 @@ constexpr SQLULEN kLongHeadChars = 256;
 // keeps them), point, exponent.
 constexpr SQLLEN kNumberBytes = 128;
 
-// A character beyond the basic plane takes two code units.
-SQLLEN wideTextBytes(SQLULEN chars)
+// A character beyond the basic plane takes two code units, or four bytes
+// in UTF-8 (three at most within it).
+SQLLEN textBytes(SQLULEN chars, bool utf8Text)
 {
-    return static_cast<SQLLEN>((chars * 2 + 1) * sizeof(SQLWCHAR));
+    return utf8Text ? static_cast<SQLLEN>(chars * 4 + 1) : static_cast<SQLLEN>((chars * 2 + 1) * sizeof(SQLWCHAR));
 }
 
 } // namespace
@@ -57,8 +63,9 @@ Fetch fetchOfSqlType(SQLSMALLINT type, SQLULEN size)
     }
 }
 
-ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead)
+ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead, bool utf8Text)
 {
+    const SQLSMALLINT textType = utf8Text ? SQL_C_CHAR : SQL_C_WCHAR;
     switch (fetch) {
     case Fetch::Integer:
         return {SQL_C_SBIGINT, 8};
@@ -69,9 +76,9 @@ ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead)
     case Fetch::Date:
         return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
     case Fetch::Text:
-        return {SQL_C_WCHAR, wideTextBytes(size)};
+        return {textType, textBytes(size, utf8Text)};
     case Fetch::LongText:
-        return {SQL_C_WCHAR, longTextHead ? wideTextBytes(kLongHeadChars) : 0};
+        return {textType, longTextHead ? textBytes(kLongHeadChars, utf8Text) : 0};
     }
     return {};
 }
@@ -81,6 +88,23 @@ bool readsValuesInBlocks(SQLHDBC dbc)
     SQLUINTEGER extensions = 0;
     return SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
         && (extensions & (SQL_GD_BLOCK | SQL_GD_BOUND)) == (SQL_GD_BLOCK | SQL_GD_BOUND);
+}
+
+bool convertsTextToCharacterSet(SQLHDBC dbc)
+{
+    // The Unicode build (psqlodbcw); the ANSI one gives the connection's
+    // client encoding, whatever the program's.
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    return QByteArray(reinterpret_cast<const char*>(name)).toLower().startsWith("psqlodbcw");
+}
+
+bool characterSetIsUtf8()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 SQLULEN rowsPerBlock(std::size_t rowBytes, bool anyUnbound)

@@ -82,6 +82,7 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     std::unique_ptr<OdbcConnection> connection(new OdbcConnection(dbc, options));
     connection->m_dbmsName = infoText(dbc, SQL_DBMS_NAME);
     connection->m_getDataInBlocks = readsValuesInBlocks(dbc);
+    connection->m_textInCharacterSet = convertsTextToCharacterSet(dbc);
     connection->m_dialect = options.dialect.value_or(dialectOfDbmsName(connection->m_dbmsName));
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (connection->m_user.isEmpty())
@@ -234,7 +235,9 @@ std::unique_ptr<BackendCursor> OdbcConnection::openPrepared(const std::shared_pt
     statement->inUse = true;
     try {
         run(*statement, params);
-        return openOdbcCursor(statement, m_dialect, m_getDataInBlocks, m_running);
+        // The character set is the program's, which it may change.
+        return openOdbcCursor(statement, m_dialect, m_getDataInBlocks, m_textInCharacterSet && characterSetIsUtf8(),
+                              m_running);
     } catch (...) {
         SQLFreeStmt(statement->stmt, SQL_CLOSE);
         statement->inUse = false;

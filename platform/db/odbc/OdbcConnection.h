@@ -105,6 +105,7 @@ private:
     QString m_user;
     SqlDialect m_dialect = SqlDialect::Other;
     bool m_getDataInBlocks = false; // SQLGetData at a row of a fetched block
+    bool m_textInCharacterSet = false; // SQL_C_CHAR text in the program's character set
     QString m_dbmsName;
     QHash<QString, std::shared_ptr<OdbcStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first

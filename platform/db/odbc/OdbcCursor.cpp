@@ -196,7 +196,7 @@ namespace {
 
 class OdbcCursor : public BackendCursor {
 public:
-    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks,
+    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks, bool utf8Text,
                std::shared_ptr<RunningStatement> running)
         : m_statement(std::move(statement))
         , m_stmt(m_statement->stmt)
@@ -227,7 +227,7 @@ public:
             m_columns.push_back(std::move(info));
             Column c;
             c.fetch = fetch;
-            c.binding = columnBinding(fetch, size, getDataInBlocks);
+            c.binding = columnBinding(fetch, size, getDataInBlocks, utf8Text);
             c.headBound = fetch == Fetch::LongText && c.binding.width > 0;
             anyUnbound = anyUnbound || c.binding.width == 0;
             rowBytes += static_cast<size_t>(c.binding.width) + sizeof(SQLLEN);
@@ -439,12 +439,18 @@ private:
                 if (indicator == SQL_NO_TOTAL || indicator >= c.binding.width)
                     throw DatabaseError(QStringLiteral("ORA-01406: fetched column value was truncated (%1)")
                                             .arg(m_columns[i].name));
-                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Oracle keeps no empty text: it is NULL there.
-                if (units == 0) {
+                if (indicator == 0) {
                     cell.type = CellType::Null;
                     break;
                 }
+                if (c.binding.cType == SQL_C_CHAR) {
+                    cell.type = CellType::Text;
+                    cell.text = appendText(data, indicator);
+                    cell.length = static_cast<quint32>(indicator);
+                    break;
+                }
+                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Encoded straight into the row's buffer (a code unit takes at
                 // most three bytes, within the room reserved above).
                 const qsizetype at = m_text.size();
@@ -488,9 +494,11 @@ private:
 } // namespace
 
 std::unique_ptr<BackendCursor> openOdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect,
-                                              bool getDataInBlocks, std::shared_ptr<RunningStatement> running)
+                                              bool getDataInBlocks, bool utf8Text,
+                                              std::shared_ptr<RunningStatement> running)
 {
-    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks, std::move(running));
+    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks, utf8Text,
+                                        std::move(running));
 }
 
 } // namespace tavro::db::odbc

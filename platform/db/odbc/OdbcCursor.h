@@ -106,9 +106,11 @@ private:
 // dates and texts as the client API reads them. `dialect` names the server
 // (PostgreSQL's unquoted result names are folded to upper case, as Oracle
 // folds them); `getDataInBlocks`: the driver reads a long value at any row
-// of a block. Its fetches are marked in `running`. Gives the statement back
-// (not in use) when destroyed.
+// of a block; `utf8Text`: texts are bound as the driver's UTF-8 bytes. Its
+// fetches are marked in `running`. Gives the statement back (not in use)
+// when destroyed.
 std::unique_ptr<BackendCursor> openOdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect,
-                                              bool getDataInBlocks, std::shared_ptr<RunningStatement> running);
+                                              bool getDataInBlocks, bool utf8Text,
+                                              std::shared_ptr<RunningStatement> running);
 
 } // namespace tavro::db::odbc
