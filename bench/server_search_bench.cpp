@@ -254,6 +254,10 @@ ServerStatements serverStatements(const db::odbc::PositionalStatement& statement
     out.setup = {QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(kUser),
                  QStringLiteral("SET ROLE \"TAVRO_USER\""),
                  QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"),
+                 // As the module's session: the driver alone's session runs
+                 // the EXECUTE more than five times, after which the server
+                 // could keep one generic plan for it.
+                 QStringLiteral("SET plan_cache_mode TO force_custom_plan"),
                  QStringLiteral("SELECT \"TAVRO\".\"SET_NLS_PARAMETERS\"()"),
                  QStringLiteral("SELECT \"TAVRO\".\"PKG_TAVRO.SET_EMPRESA\"(%1)").arg(kCompany)};
     // The functions the module's session makes at logon, which the
@@ -312,7 +316,8 @@ public:
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        QString login = db::odbc::connectionStringWithLogin(connection,
+        // The driver set up as the module's logon sets it.
+        QString login = db::odbc::connectionStringWithLogin(db::odbc::connectionStringWithCursorMode(connection),
                                                             Settings::value(QStringLiteral("database/admin_user")),
                                                             Settings::value(QStringLiteral("database/admin_password")));
         const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, reinterpret_cast<SQLWCHAR*>(login.data()),
@@ -321,6 +326,7 @@ public:
         if (!SQL_SUCCEEDED(rc))
             throw db::Error(QStringLiteral("the driver alone did not log on"));
         m_longTextHead = db::odbc::readsValuesInBlocks(m_dbc);
+        m_utf8Text = db::odbc::convertsTextToCharacterSet(m_dbc) && db::odbc::characterSetIsUtf8();
     }
     ~DriverAlone()
     {
@@ -361,7 +367,7 @@ public:
             SQLULEN size = 0;
             SQLWCHAR name[128];
             SQLDescribeColW(stmt, i, name, 128, &nameLength, &type, &size, &scale, &nullable);
-            bindings.push_back(db::odbc::columnBinding(db::odbc::fetchOfSqlType(type, size), size, m_longTextHead));
+            bindings.push_back(db::odbc::columnBinding(db::odbc::fetchOfSqlType(type, size), size, m_longTextHead, m_utf8Text));
             rowBytes += size_t(bindings.back().width) + sizeof(SQLLEN);
             anyUnbound = anyUnbound || bindings.back().width == 0;
         }
@@ -393,6 +399,7 @@ private:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_longTextHead = false;
+    bool m_utf8Text = false;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <chrono>
 #include <thread>
 
@@ -403,6 +404,199 @@ TEST_F(ServerTest, ARunningStatementIsCancelled)
     worker.join();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(message.startsWith(QStringLiteral("ORA-01013: "))) << qPrintable(message);
+}
+
+namespace {
+
+// A session of the administrator from `connection` and the text of its
+// first cell of `sql` on another session.
+std::unique_ptr<OdbcConnection> connectWith(const QString& connection)
+{
+    return tavro::db::odbc::connectOdbc({QStringLiteral("SERVER NAME=") + connection,
+                                         QStringLiteral("USER NAME=") + pgtest::adminUser(),
+                                         QStringLiteral("PASSWORD=") + pgtest::adminPassword()});
+}
+
+qint64 firstInteger(OdbcConnection& session, const QString& sql, const ParamValues& params = {})
+{
+    auto cursor = session.openNativeCursor(sql, params);
+    return cursor->next() ? cursor->cellInteger(0) : -1;
+}
+
+qint64 backendPid(OdbcConnection& session)
+{
+    return firstInteger(session, QStringLiteral("SELECT pg_backend_pid()"));
+}
+
+} // namespace
+
+// Rows stream from a server-side cursor unless the connection string says
+// otherwise: the driver's cursors of this session are seen while one reads.
+TEST(ServerStreaming, TheCursorModeIsTheBackendsUnlessTheStringSetsIt)
+{
+    struct Case {
+        const char* added;
+        qint64 cursors;
+    };
+    const Case cases[] = {{"", 1}, {";UseDeclareFetch=0", 0}, {";B6=0", 0}, {";Fetch=50", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        auto session = connectWith(pgtest::connectionString() + QLatin1String(c.added));
+        auto rows = session->openNativeCursor(QStringLiteral("SELECT n FROM generate_series(1, 30000) n"), {});
+        ASSERT_TRUE(rows->next());
+        // (Split: the text of this statement is a cursor's too.)
+        EXPECT_EQ(firstInteger(*session, QStringLiteral("SELECT count(*) FROM pg_cursors"
+                                                        " WHERE statement LIKE '%generate' || '_series(1, 30000)%'")),
+                  c.cursors);
+        qint64 count = 1;
+        while (rows->next())
+            ++count;
+        EXPECT_EQ(count, 30000);
+    }
+}
+
+// While a cursor is read part way, other statements of its session run and
+// commit, fail and leave the cursor readable, and another cursor reads
+// beside it; once they close the session holds no transaction.
+TEST_F(ServerTest, StatementsBesideAnOpenCursorCommitAndFailOnTheirOwn)
+{
+    exec(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(10))").arg(table()));
+    native(QStringLiteral("INSERT INTO \"%1\" SELECT n, 'n' || n FROM generate_series(1, 25000) n").arg(table()));
+    auto other = pgtest::connectAdmin();
+    const qint64 pid = backendPid(backend());
+    const QString select = QStringLiteral("SELECT ID, NOME FROM %1 WHERE ID <= :N ORDER BY ID").arg(table());
+    auto first = backend().openCursor(select, {{QStringLiteral("N"), Variant(25000)}});
+    qint64 read = 0;
+    for (; read < 12000; ++read)
+        ASSERT_TRUE(first->next());
+    EXPECT_EQ(exec(QStringLiteral("INSERT INTO %1 VALUES (100001, 'novo')").arg(table())), 1);
+    EXPECT_EQ(firstInteger(*other, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"ID\" = 100001").arg(table())), 1);
+    EXPECT_TRUE(failure(QStringLiteral("INSERT INTO %1 VALUES (1, 'repetido')").arg(table())).startsWith(u"ORA-00001: "));
+    auto second = backend().openCursor(select, {{QStringLiteral("N"), Variant(15000)}});
+    qint64 secondRead = 0;
+    while (read < 25000 || secondRead < 15000) {
+        if (read < 25000) {
+            ASSERT_TRUE(first->next()) << read;
+            ASSERT_EQ(first->cellInteger(0), ++read);
+        }
+        if (secondRead < 15000) {
+            ASSERT_TRUE(second->next()) << secondRead;
+            ASSERT_EQ(second->cellInteger(0), ++secondRead);
+        }
+    }
+    EXPECT_FALSE(first->next());
+    EXPECT_FALSE(second->next());
+    first.reset();
+    second.reset();
+    auto state = other->openNativeCursor(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = :P"),
+                                         {{QStringLiteral("P"), Variant(pid)}});
+    ASSERT_TRUE(state->next());
+    EXPECT_EQ(QString::fromUtf8(state->cellText(0).data(), qsizetype(state->cellText(0).size())), u"idle");
+}
+
+// Texts arrive exactly in any character set of the program: as the
+// driver's UTF-8 where it is UTF-8, as UTF-16 otherwise. Characters beyond
+// the basic plane fill a short column to its declared length; a long text
+// is read whole past its bound head; the empty text is NULL.
+TEST_F(ServerTest, TextsArriveExactlyInAnyCharacterSetOfTheProgram)
+{
+    native(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" integer, \"CURTO\" varchar(5), \"LONGO\" text)").arg(table()));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString longText = QStringLiteral("ç") + emoji.repeated(299);
+    struct Row {
+        QString curto;
+        QString longo;
+    };
+    const Row rows[] = {{emoji.repeated(5), QStringLiteral("Período à vista")},
+                        {QStringLiteral("ação"), longText},
+                        {QString(), QStringLiteral("x€")},
+                        {QStringLiteral(""), QStringLiteral("ASCII")}};
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& r = rows[i];
+        native(QStringLiteral("INSERT INTO \"%1\" VALUES (:I, :C, :L)").arg(table()),
+               {{QStringLiteral("I"), Variant(i)},
+                {QStringLiteral("C"), r.curto.isNull() ? Variant() : Variant(r.curto)},
+                {QStringLiteral("L"), Variant(r.longo)}});
+    }
+    // Written as a literal: the empty text bound would go as NULL.
+    native(QStringLiteral("UPDATE \"%1\" SET \"CURTO\" = '' WHERE \"ID\" = 3").arg(table()));
+    const std::string before = setlocale(LC_CTYPE, nullptr);
+    for (const char* characterSet : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(characterSet);
+        ASSERT_NE(setlocale(LC_CTYPE, characterSet), nullptr);
+        auto cursor = backend().openCursor(QStringLiteral("SELECT ID, CURTO, LONGO FROM %1 ORDER BY ID").arg(table()), {});
+        auto text = [&](int column) {
+            const std::string_view t = cursor->cellText(column);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
+        for (const Row& r : rows) {
+            ASSERT_TRUE(cursor->next());
+            if (r.curto.isEmpty())
+                EXPECT_EQ(cursor->cellType(1), tavro::db::BackendCursor::CellType::Null) << cursor->cellInteger(0);
+            else
+                EXPECT_EQ(text(1), r.curto);
+            EXPECT_EQ(text(2), r.longo);
+        }
+        EXPECT_FALSE(cursor->next());
+    }
+    setlocale(LC_CTYPE, before.c_str());
+}
+
+// A failure or a cancel that comes with a later block of rows arrives as
+// the same error a whole result would raise, and the session goes on. (The
+// driver sends no cancel while it fetches a block: the read stops once the
+// block arrives.)
+TEST_F(ServerTest, FailuresAndCancelsInALaterBlockArriveAsTheServersError)
+{
+    native(QStringLiteral("CREATE TABLE \"%1\" AS SELECT n AS \"N\" FROM generate_series(1, 25000) n").arg(table()));
+    auto readAll = [](tavro::db::BackendCursor& cursor) {
+        qint64 rows = 0;
+        while (cursor.next())
+            ++rows;
+        return rows;
+    };
+    QString message;
+    qint64 rows = 0;
+    auto failing = backend().openNativeCursor(
+        QStringLiteral("SELECT 1 / (\"N\" - 20000) FROM \"%1\"").arg(table()), {});
+    try {
+        rows = readAll(*failing);
+    } catch (const DatabaseError& e) {
+        message = e.message();
+    }
+    failing.reset();
+    EXPECT_TRUE(message.startsWith(u"ORA-01476: ")) << qPrintable(message) << " after " << rows << " rows";
+
+    const qint64 pid = backendPid(backend());
+    auto sleeping = backend().openNativeCursor(
+        QStringLiteral("SELECT \"N\", CASE WHEN \"N\" = 15000 THEN pg_sleep(1)::text END FROM \"%1\"")
+            .arg(table()),
+        {});
+    message.clear();
+    rows = 0;
+    std::atomic<bool> finished = false;
+    std::thread reader([&] {
+        try {
+            while (sleeping->next())
+                ++rows;
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        finished = true;
+    });
+    auto watcher = pgtest::connectAdmin();
+    while (firstInteger(*watcher,
+                        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P AND wait_event = 'PgSleep'"),
+                        {{QStringLiteral("P"), Variant(pid)}})
+           == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    backend().cancel();
+    reader.join();
+    sleeping.reset();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(message.startsWith(u"ORA-01013: ")) << qPrintable(message);
+    EXPECT_LT(rows, 25000);
+    EXPECT_EQ(firstInteger(backend(), QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table())), 25000);
 }
 
 // Sessions side by side, each on its own thread, while another writes: no

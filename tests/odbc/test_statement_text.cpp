@@ -25,6 +25,30 @@ TEST(OdbcStatementText, PasswordsNeverReachTheShownConnectionString)
               QStringLiteral("DSN=plant;UID=joao;PWD={x}};UID=root};"));
 }
 
+// PostgreSQL's driver reads results from a server-side cursor unless the
+// string sets its own mode; a string naming another driver stays as it is.
+TEST(OdbcStatementText, TheCursorModeIsAddedWhereTheStringSetsNone)
+{
+    const QString added = QStringLiteral("UseDeclareFetch=1;Fetch=%1;").arg(kStreamRows);
+    struct Case {
+        const char* connection;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"DRIVER={PostgreSQL Unicode};SERVER=db", QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=db;") + added},
+        {"DSN=plant;", QStringLiteral("DSN=plant;") + added},
+        {"DSN=plant;usedeclarefetch=0", QStringLiteral("DSN=plant;usedeclarefetch=0;Fetch=%1;").arg(kStreamRows)},
+        {"DSN=plant; B6 =0;A7=50", QStringLiteral("DSN=plant; B6 =0;A7=50;")},
+        {"DSN=plant;FETCH=50", QStringLiteral("DSN=plant;FETCH=50;UseDeclareFetch=1;")},
+        // Inside braces it is another option's value.
+        {"DRIVER={PostgreSQL Unicode};pqopt={options='-c UseDeclareFetch=0'}",
+         QStringLiteral("DRIVER={PostgreSQL Unicode};pqopt={options='-c UseDeclareFetch=0'};") + added},
+        {"DRIVER={Oracle in OraClient19};DBQ=plant", QStringLiteral("DRIVER={Oracle in OraClient19};DBQ=plant")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(connectionStringWithCursorMode(QString::fromUtf8(c.connection)), c.expected) << c.connection;
+}
+
 TEST(OdbcErrors, ServerFailuresCarryTheOracleCodeTheErrorTableKnows)
 {
     struct Case {

@@ -1,6 +1,14 @@
 #include "platform/db/odbc/OdbcColumnBinding.h"
 
+#include "platform/db/odbc/OdbcStatementText.h"
+
+#include <QByteArray>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <langinfo.h>
 
 namespace tavro::db::odbc {
 
@@ -8,6 +16,7 @@ namespace {
 
 // Rows fetched per call, and the bytes a block may take at most.
 constexpr SQLULEN kBlockRows = 512;
+static_assert(kStreamRows % kBlockRows == 0);
 constexpr std::size_t kBlockBytes = 4 * 1024 * 1024;
 // Text columns declared up to this many characters are fetched in blocks;
 // longer ones (and those of unknown size) are long texts.
@@ -19,10 +28,11 @@ constexpr SQLULEN kLongHeadChars = 256;
 // keeps them), point, exponent.
 constexpr SQLLEN kNumberBytes = 128;
 
-// A character beyond the basic plane takes two code units.
-SQLLEN wideTextBytes(SQLULEN chars)
+// A character beyond the basic plane takes two code units, or four bytes
+// in UTF-8 (three at most within it).
+SQLLEN textBytes(SQLULEN chars, bool utf8Text)
 {
-    return static_cast<SQLLEN>((chars * 2 + 1) * sizeof(SQLWCHAR));
+    return utf8Text ? static_cast<SQLLEN>(chars * 4 + 1) : static_cast<SQLLEN>((chars * 2 + 1) * sizeof(SQLWCHAR));
 }
 
 } // namespace
@@ -53,8 +63,9 @@ Fetch fetchOfSqlType(SQLSMALLINT type, SQLULEN size)
     }
 }
 
-ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead)
+ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead, bool utf8Text)
 {
+    const SQLSMALLINT textType = utf8Text ? SQL_C_CHAR : SQL_C_WCHAR;
     switch (fetch) {
     case Fetch::Integer:
         return {SQL_C_SBIGINT, 8};
@@ -65,9 +76,9 @@ ColumnBinding columnBinding(Fetch fetch, SQLULEN size, bool longTextHead)
     case Fetch::Date:
         return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
     case Fetch::Text:
-        return {SQL_C_WCHAR, wideTextBytes(size)};
+        return {textType, textBytes(size, utf8Text)};
     case Fetch::LongText:
-        return {SQL_C_WCHAR, longTextHead ? wideTextBytes(kLongHeadChars) : 0};
+        return {textType, longTextHead ? textBytes(kLongHeadChars, utf8Text) : 0};
     }
     return {};
 }
@@ -79,11 +90,31 @@ bool readsValuesInBlocks(SQLHDBC dbc)
         && (extensions & (SQL_GD_BLOCK | SQL_GD_BOUND)) == (SQL_GD_BLOCK | SQL_GD_BOUND);
 }
 
+bool convertsTextToCharacterSet(SQLHDBC dbc)
+{
+    // The Unicode build (psqlodbcw); the ANSI one gives the connection's
+    // client encoding, whatever the program's.
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    return QByteArray(reinterpret_cast<const char*>(name)).toLower().startsWith("psqlodbcw");
+}
+
+bool characterSetIsUtf8()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
 SQLULEN rowsPerBlock(std::size_t rowBytes, bool anyUnbound)
 {
     if (anyUnbound)
         return 1;
-    return std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kBlockRows);
+    // A power of two: a whole number of blocks fills the driver's cache of
+    // rows (kStreamRows), so that no block needs a fetch of its own from
+    // the server for its last rows.
+    return std::bit_floor(std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kBlockRows));
 }
 
 } // namespace tavro::db::odbc

@@ -37,6 +37,7 @@ OdbcConnection::OdbcConnection(void* dbc, Options options)
     : m_dbc(dbc)
     , m_connection(connectionStringForDisplay(options.connection))
     , m_user(options.user)
+    , m_running(std::make_shared<RunningStatement>())
 {
 }
 
@@ -51,8 +52,11 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc)))
         fail(SQL_HANDLE_ENV, environment(), QStringLiteral("ORA-12154: ODBC: conexão não alocada"));
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(30)), 0);
-    // The string with the logon lives only for this call.
-    QString login = connectionStringWithLogin(options.connection, options.user, options.password);
+    // The string with the logon lives only for this call. Rows stream from a
+    // server-side cursor: the driver would otherwise hold a whole result,
+    // converted, before the first row is read.
+    QString login = connectionStringWithLogin(connectionStringWithCursorMode(options.connection), options.user,
+                                              options.password);
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(login.data()),
                                            static_cast<SQLSMALLINT>(login.size()), nullptr, 0, nullptr,
                                            SQL_DRIVER_NOPROMPT);
@@ -78,6 +82,7 @@ std::unique_ptr<OdbcConnection> OdbcConnection::open(const Options& options)
     std::unique_ptr<OdbcConnection> connection(new OdbcConnection(dbc, options));
     connection->m_dbmsName = infoText(dbc, SQL_DBMS_NAME);
     connection->m_getDataInBlocks = readsValuesInBlocks(dbc);
+    connection->m_textInCharacterSet = convertsTextToCharacterSet(dbc);
     connection->m_dialect = options.dialect.value_or(dialectOfDbmsName(connection->m_dbmsName));
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (connection->m_user.isEmpty())
@@ -205,14 +210,10 @@ std::shared_ptr<OdbcStatement> OdbcConnection::prepare(const QString& sql,
 void OdbcConnection::run(OdbcStatement& statement, const ParamValues& params)
 {
     statement.bind(params);
+    SQLRETURN rc = SQL_SUCCESS;
     {
-        std::lock_guard lock(m_runningLock);
-        m_running = statement.stmt;
-    }
-    const SQLRETURN rc = SQLExecute(statement.stmt);
-    {
-        std::lock_guard lock(m_runningLock);
-        m_running = nullptr;
+        RunningStatement::Scope running(*m_running, statement.stmt, RunningStatement::Work::Execute);
+        rc = SQLExecute(statement.stmt);
     }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         statement.fail("SQLExecute");
@@ -220,9 +221,7 @@ void OdbcConnection::run(OdbcStatement& statement, const ParamValues& params)
 
 void OdbcConnection::cancel()
 {
-    std::lock_guard lock(m_runningLock);
-    if (m_running)
-        SQLCancel(m_running);
+    m_running->cancel();
 }
 
 std::unique_ptr<BackendCursor> OdbcConnection::openCursor(const QString& sql, const ParamValues& params)
@@ -236,7 +235,9 @@ std::unique_ptr<BackendCursor> OdbcConnection::openPrepared(const std::shared_pt
     statement->inUse = true;
     try {
         run(*statement, params);
-        return openOdbcCursor(statement, m_dialect, m_getDataInBlocks);
+        // The character set is the program's, which it may change.
+        return openOdbcCursor(statement, m_dialect, m_getDataInBlocks, m_textInCharacterSet && characterSetIsUtf8(),
+                              m_running);
     } catch (...) {
         SQLFreeStmt(statement->stmt, SQL_CLOSE);
         statement->inUse = false;

@@ -10,7 +10,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace tavro::db {
@@ -25,6 +24,7 @@ namespace tavro::db::odbc {
 
 struct OdbcStatement;
 class PostgresSession;
+class RunningStatement;
 
 // One session on a database server reached through the ODBC driver manager.
 // Statements are prepared once per text and kept per connection; rows are
@@ -105,13 +105,13 @@ private:
     QString m_user;
     SqlDialect m_dialect = SqlDialect::Other;
     bool m_getDataInBlocks = false; // SQLGetData at a row of a fetched block
+    bool m_textInCharacterSet = false; // SQL_C_CHAR text in the program's character set
     QString m_dbmsName;
     QHash<QString, std::shared_ptr<OdbcStatement>> m_cache;
     std::list<QString> m_cacheOrder; // most recently used first
     std::function<void(const PositionalStatement&)> m_observer;
     std::unique_ptr<PostgresSession> m_postgres; // PostgreSQL only
-    std::mutex m_runningLock;
-    void* m_running = nullptr; // the statement handle executing now
+    std::shared_ptr<RunningStatement> m_running; // the statement the server works on now
 };
 
 // Whether a "SERVER NAME" is an ODBC connection string ("DSN=...",

@@ -196,9 +196,11 @@ namespace {
 
 class OdbcCursor : public BackendCursor {
 public:
-    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks)
+    OdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect, bool getDataInBlocks, bool utf8Text,
+               std::shared_ptr<RunningStatement> running)
         : m_statement(std::move(statement))
         , m_stmt(m_statement->stmt)
+        , m_running(std::move(running))
     {
         SQLSMALLINT count = 0;
         check(SQLNumResultCols(m_stmt, &count), SQL_HANDLE_STMT, m_stmt, "SQLNumResultCols");
@@ -225,7 +227,7 @@ public:
             m_columns.push_back(std::move(info));
             Column c;
             c.fetch = fetch;
-            c.binding = columnBinding(fetch, size, getDataInBlocks);
+            c.binding = columnBinding(fetch, size, getDataInBlocks, utf8Text);
             c.headBound = fetch == Fetch::LongText && c.binding.width > 0;
             anyUnbound = anyUnbound || c.binding.width == 0;
             rowBytes += static_cast<size_t>(c.binding.width) + sizeof(SQLLEN);
@@ -257,7 +259,16 @@ public:
         }
         if (m_done)
             return false;
-        const SQLRETURN rc = SQLFetch(m_stmt);
+        SQLRETURN rc = SQL_SUCCESS;
+        {
+            // A block may come from the server's cursor only now.
+            RunningStatement::Scope running(*m_running, m_stmt, RunningStatement::Work::Fetch);
+            rc = SQLFetch(m_stmt);
+        }
+        if (m_running->takeCancel() && SQL_SUCCEEDED(rc)) {
+            m_done = true;
+            throw DatabaseError(QStringLiteral("ORA-01013: canceling statement due to user request"));
+        }
         if (rc == SQL_NO_DATA) {
             m_done = true;
             return false;
@@ -428,12 +439,18 @@ private:
                 if (indicator == SQL_NO_TOTAL || indicator >= c.binding.width)
                     throw DatabaseError(QStringLiteral("ORA-01406: fetched column value was truncated (%1)")
                                             .arg(m_columns[i].name));
-                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Oracle keeps no empty text: it is NULL there.
-                if (units == 0) {
+                if (indicator == 0) {
                     cell.type = CellType::Null;
                     break;
                 }
+                if (c.binding.cType == SQL_C_CHAR) {
+                    cell.type = CellType::Text;
+                    cell.text = appendText(data, indicator);
+                    cell.length = static_cast<quint32>(indicator);
+                    break;
+                }
+                const qsizetype units = indicator / qsizetype(sizeof(SQLWCHAR));
                 // Encoded straight into the row's buffer (a code unit takes at
                 // most three bytes, within the room reserved above).
                 const qsizetype at = m_text.size();
@@ -463,6 +480,7 @@ private:
 
     std::shared_ptr<OdbcStatement> m_statement;
     SQLHSTMT m_stmt;
+    std::shared_ptr<RunningStatement> m_running;
     std::vector<ColumnInfo> m_columns;
     std::vector<Column> m_fetch;
     std::vector<RowStoreCell> m_cells;
@@ -476,9 +494,11 @@ private:
 } // namespace
 
 std::unique_ptr<BackendCursor> openOdbcCursor(std::shared_ptr<OdbcStatement> statement, SqlDialect dialect,
-                                              bool getDataInBlocks)
+                                              bool getDataInBlocks, bool utf8Text,
+                                              std::shared_ptr<RunningStatement> running)
 {
-    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks);
+    return std::make_unique<OdbcCursor>(std::move(statement), dialect, getDataInBlocks, utf8Text,
+                                        std::move(running));
 }
 
 } // namespace tavro::db::odbc

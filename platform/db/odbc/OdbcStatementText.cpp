@@ -157,6 +157,29 @@ QString connectionStringWithLogin(QStringView connection, const QString& user, c
     return out;
 }
 
+QString connectionStringWithCursorMode(QStringView connection)
+{
+    const QString driver = driverName(connection);
+    if (!driver.isEmpty() && !driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
+        && !driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
+        return connection.toString();
+    const QStringList entries = connectionEntries(connection);
+    auto sets = [&](QLatin1String name, QLatin1String shortName) {
+        return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
+            const QString key = entry.section(u'=', 0, 0).trimmed();
+            return key.compare(name, Qt::CaseInsensitive) == 0 || key.compare(shortName, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString out = connection.toString().trimmed();
+    if (!out.isEmpty() && !out.endsWith(u';'))
+        out += u';';
+    if (!sets(QLatin1String("UseDeclareFetch"), QLatin1String("B6")))
+        out += QStringLiteral("UseDeclareFetch=1;");
+    if (!sets(QLatin1String("Fetch"), QLatin1String("A7")))
+        out += QStringLiteral("Fetch=%1;").arg(kStreamRows);
+    return out;
+}
+
 void wipe(QString& text)
 {
     std::fill(text.begin(), text.end(), QChar(u'\0'));

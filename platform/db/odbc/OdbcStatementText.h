@@ -32,6 +32,15 @@ QString connectionStringForDisplay(QStringView connection);
 // logs on.
 QString connectionStringWithLogin(QStringView connection, const QString& user, const QString& password);
 
+// The connection string with PostgreSQL's driver set to read a result in
+// blocks of `kStreamRows` rows from a server-side cursor (UseDeclareFetch,
+// Fetch) rather than hold it whole before the first row is read; each is
+// added only where the string sets none of it (by its name or its short
+// form). A string naming another driver is left as it is; a data source
+// gets them too, which drivers that do not know them ignore.
+QString connectionStringWithCursorMode(QStringView connection);
+inline constexpr int kStreamRows = 10240; // 20 blocks of the cursor's largest (512 rows)
+
 // Writes over a text that held a password, then empties it.
 void wipe(QString& text);
 

@@ -51,6 +51,8 @@ void PostgresSession::start()
     // a few runs the server would otherwise keep one plan for any period and
     // filter, which for a year's search can be many times slower.
     executeNative(QStringLiteral("SET plan_cache_mode TO force_custom_plan"), {});
+    // Compiling a plan costs the lists' searches more than it saves them.
+    executeNative(QStringLiteral("SET jit TO off"), {});
     for (const QString& function : oracleSessionFunctions())
         executeNative(function, {});
 }
