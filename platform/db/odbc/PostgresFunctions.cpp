@@ -410,6 +410,25 @@ QString withMessages(const char* text)
 
 } // namespace
 
+QStringList sessionSettings()
+{
+    return {
+        // The Oracle function library (orafce's schema "oracle") before the
+        // built-in one, whose functions of the same names behave otherwise.
+        QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"),
+        // Literals are written for this setting, whatever the database or the
+        // role chose: a backslash in a text is the text's own.
+        QStringLiteral("SET standard_conforming_strings TO on"),
+        // Statements stay prepared, but each run is planned for its values:
+        // after a few runs the server would otherwise keep one plan for any
+        // period and filter, which for a year's search can be many times
+        // slower.
+        QStringLiteral("SET plan_cache_mode TO force_custom_plan"),
+        // Compiling a plan costs the lists' searches more than it saves them.
+        QStringLiteral("SET jit TO off"),
+    };
+}
+
 QStringList oracleSessionFunctions()
 {
     QStringList functions;

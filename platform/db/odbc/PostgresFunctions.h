@@ -11,4 +11,7 @@ namespace tavro::db::odbc {
 // session's own and works on a plant of any age.
 QStringList oracleSessionFunctions();
 
+// The settings a session starts with, before those functions are made.
+QStringList sessionSettings();
+
 } // namespace tavro::db::odbc

@@ -41,18 +41,8 @@ void PostgresSession::start()
 {
     m_schema = std::make_unique<PostgresSchema>(
         [this](const QString& sql, const QString& a, const QString& b) { return catalogRows(sql, a, b); });
-    // The Oracle function library (orafce's schema "oracle") before the
-    // built-in one, whose functions of the same names behave otherwise.
-    executeNative(QStringLiteral("SET search_path TO oracle, \"$user\", public, pg_catalog"), {});
-    // Literals are written for this setting, whatever the database or the
-    // role chose: a backslash in a text is the text's own.
-    executeNative(QStringLiteral("SET standard_conforming_strings TO on"), {});
-    // Statements stay prepared, but each run is planned for its values: after
-    // a few runs the server would otherwise keep one plan for any period and
-    // filter, which for a year's search can be many times slower.
-    executeNative(QStringLiteral("SET plan_cache_mode TO force_custom_plan"), {});
-    // Compiling a plan costs the lists' searches more than it saves them.
-    executeNative(QStringLiteral("SET jit TO off"), {});
+    for (const QString& setting : sessionSettings())
+        executeNative(setting, {});
     for (const QString& function : oracleSessionFunctions())
         executeNative(function, {});
 }
