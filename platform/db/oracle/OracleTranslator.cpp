@@ -682,19 +682,25 @@ QString Translator::query(const Query& q, const Scope* outer, bool withOrder)
     return out;
 }
 
+// How many columns a select list gives, or -1 where a * leaves that to the
+// engine.
+int resultWidth(const Select& select)
+{
+    for (const SelectItem& item : select.items) {
+        if (item.expr->kind == ExprKind::Star)
+            return -1;
+    }
+    return static_cast<int>(select.items.size());
+}
+
 // A number in a query's ORDER BY names a result column by its position; one
-// that names none is Oracle's error, not the engine's internal one. A select
-// list with * has a width only the engine knows.
+// that names none is Oracle's error, not the engine's internal one.
 void Translator::checkOrderPositions(const Query& q) const
 {
     const Select* first = q.terms.empty() ? nullptr : q.terms.front().select.get();
-    if (q.orderBy.empty() || !first)
+    const qlonglong count = first ? resultWidth(*first) : -1;
+    if (q.orderBy.empty() || count < 0)
         return;
-    for (const SelectItem& item : first->items) {
-        if (item.expr->kind == ExprKind::Star)
-            return;
-    }
-    const auto count = static_cast<qlonglong>(first->items.size());
     for (const OrderItem& o : q.orderBy) {
         if (o.expr->kind != ExprKind::Number)
             continue;
@@ -714,7 +720,9 @@ bool Translator::resultOrder(const Query& q, std::vector<SortKey>& keys) const
     if (q.orderBy.empty() || q.terms.size() != 1 || !q.terms.front().select)
         return false;
     const std::vector<SelectItem>& items = q.terms.front().select->items;
-    const int count = static_cast<int>(items.size());
+    const int count = resultWidth(*q.terms.front().select);
+    if (count < 0)
+        return false;
     auto same = [](const std::vector<Ident>& a, const std::vector<Ident>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Ident& x, const Ident& y) {
             return x.text == y.text && x.quoted == y.quoted;
@@ -731,10 +739,6 @@ bool Translator::resultOrder(const Query& q, std::vector<SortKey>& keys) const
         }
         return found;
     };
-    for (const SelectItem& item : items) {
-        if (item.expr->kind == ExprKind::Star)
-            return false;
-    }
     for (const OrderItem& o : q.orderBy) {
         const Expr& e = *o.expr;
         int column = -1;
