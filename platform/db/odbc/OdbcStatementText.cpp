@@ -40,11 +40,24 @@ QStringList connectionEntries(QStringView connection)
     return entries;
 }
 
+// Whether an entry sets `key` (keys are read without case).
+bool entrySets(const QString& entry, QLatin1String key)
+{
+    return entry.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0;
+}
+
 bool isPasswordEntry(const QString& entry)
 {
-    const QString key = entry.section(u'=', 0, 0).trimmed();
-    return key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+    return entrySets(entry, QLatin1String("PWD")) || entrySets(entry, QLatin1String("PASSWORD"));
+}
+
+// The string as given, ended by a semicolon where entries are to follow.
+QString openForEntries(QStringView connection)
+{
+    QString out = connection.toString().trimmed();
+    if (!out.isEmpty() && !out.endsWith(u';'))
+        out += u';';
+    return out;
 }
 
 // A value as an attribute: braced when a character of it could end the
@@ -65,7 +78,7 @@ QString attributeValue(const QString& value)
 QString driverName(QStringView connection)
 {
     for (const QString& entry : connectionEntries(connection)) {
-        if (entry.section(u'=', 0, 0).trimmed().compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0)
+        if (entrySets(entry, QLatin1String("DRIVER")))
             return entry.section(u'=', 1).trimmed();
     }
     return QString();
@@ -147,9 +160,7 @@ QString connectionStringForDisplay(QStringView connection)
 
 QString connectionStringWithLogin(QStringView connection, const QString& user, const QString& password)
 {
-    QString out = connection.toString().trimmed();
-    if (!out.isEmpty() && !out.endsWith(u';'))
-        out += u';';
+    QString out = openForEntries(connection);
     if (!user.isEmpty())
         out += userAttribute(connection, user);
     if (!password.isEmpty())
@@ -166,13 +177,10 @@ QString connectionStringWithCursorMode(QStringView connection)
     const QStringList entries = connectionEntries(connection);
     auto sets = [&](QLatin1String name, QLatin1String shortName) {
         return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
-            const QString key = entry.section(u'=', 0, 0).trimmed();
-            return key.compare(name, Qt::CaseInsensitive) == 0 || key.compare(shortName, Qt::CaseInsensitive) == 0;
+            return entrySets(entry, name) || entrySets(entry, shortName);
         });
     };
-    QString out = connection.toString().trimmed();
-    if (!out.isEmpty() && !out.endsWith(u';'))
-        out += u';';
+    QString out = openForEntries(connection);
     if (!sets(QLatin1String("UseDeclareFetch"), QLatin1String("B6")))
         out += QStringLiteral("UseDeclareFetch=1;");
     if (!sets(QLatin1String("Fetch"), QLatin1String("A7")))
