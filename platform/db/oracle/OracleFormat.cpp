@@ -589,12 +589,6 @@ namespace {
 
 constexpr int kSecsPerDay = 86400;
 
-qint64 epochJulianDay()
-{
-    static const qint64 jd = QDate(1899, 12, 30).toJulianDay();
-    return jd;
-}
-
 // A date to the whole second, the precision of Oracle's DATE.
 struct Moment {
     QDate date;
@@ -618,7 +612,7 @@ double joinDays(QDate date, int secs)
 {
     if (!date.isValid())
         return std::numeric_limits<double>::quiet_NaN();
-    const qint64 day = date.toJulianDay() - epochJulianDay();
+    const auto day = static_cast<qint64>(DateTime::fromQDate(date).days());
     const double time = static_cast<double>(secs) / kSecsPerDay;
     return day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
 }
